@@ -1,0 +1,185 @@
+#include "Dialect.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <cmath>
+
+QString engineName(Engine engine)
+{
+    return engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+std::optional<Engine> parseEngine(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == u"sqlite" || n == u"sqlite3")
+        return Engine::Sqlite;
+    if (n == u"postgresql" || n == u"postgres" || n == u"pg")
+        return Engine::Postgres;
+    return std::nullopt;
+}
+
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == u"QPSQL" ? Engine::Postgres : Engine::Sqlite;
+}
+
+namespace dialect {
+
+QString escapeLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString containsPattern(const QString &text)
+{
+    return u'%' + escapeLike(text) + u'%';
+}
+
+QString startsWithPattern(const QString &text)
+{
+    return escapeLike(text) + u'%';
+}
+
+QString endsWithPattern(const QString &text)
+{
+    return u'%' + escapeLike(text);
+}
+
+QString likeCondition(Engine engine, const QString &column, const QString &placeholder)
+{
+    // SQLite's LIKE already ignores the case of ASCII letters (and can then use an index for
+    // prefixes); PostgreSQL compares upper() forms, which an expression index can serve.
+    if (engine == Engine::Sqlite)
+        return column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
+    return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder
+           + QStringLiteral(") ESCAPE '\\'");
+}
+
+QString containsLiteral(Engine engine, const QString &column, const QString &placeholder)
+{
+    if (engine == Engine::Sqlite)
+        return QStringLiteral("instr(") + column + QStringLiteral(", ") + placeholder
+               + QStringLiteral(") > 0");
+    return QStringLiteral("strpos(") + column + QStringLiteral(", ") + placeholder
+           + QStringLiteral(") > 0");
+}
+
+qint64 toCents(double amount)
+{
+    if (!std::isfinite(amount))
+        return 0;
+    // Read the amount as a person wrote it (15 significant digits, as PostgreSQL does when it
+    // turns a double into a decimal), scale it to cents the same way, then round half away
+    // from zero. A 15-digit decimal survives the trip through a double unchanged.
+    const double exact = QString::number(std::fabs(amount), 'g', 15).toDouble();
+    const double scaled = QString::number(exact * 100.0, 'g', 15).toDouble();
+    const auto cents = static_cast<qint64>(std::floor(scaled + 0.5));
+    return amount < 0 ? -cents : cents;
+}
+
+double round2(double amount)
+{
+    return static_cast<double>(toCents(amount)) / 100.0;
+}
+
+bool sameMoney(double a, double b)
+{
+    return toCents(a) == toCents(b);
+}
+
+QString round2Sql(Engine engine, const QString &expr)
+{
+    if (engine == Engine::Postgres) {
+        // float8 -> numeric keeps 15 significant digits; numeric round() goes half away from 0.
+        return QStringLiteral("CAST(round(CAST((") + expr
+               + QStringLiteral(") AS numeric), 2) AS double precision)");
+    }
+    // SQLite: round() with no digits rounds half away from zero; the small nudge removes the
+    // binary noise of amounts such as 1.005 (stored as 1.00499999...).
+    return QStringLiteral("(round((") + expr + QStringLiteral(") * 100 + (CASE WHEN (") + expr
+           + QStringLiteral(") < 0 THEN -1e-7 ELSE 1e-7 END)) / 100.0)");
+}
+
+QString moneyNonZeroSql(const QString &expr)
+{
+    return QStringLiteral("abs(COALESCE(") + expr + QStringLiteral(", 0)) >= 0.005");
+}
+
+QString moneyIsZeroSql(const QString &expr)
+{
+    return QStringLiteral("abs(COALESCE(") + expr + QStringLiteral(", 0)) < 0.005");
+}
+
+std::optional<double> parseNumber(const QString &input)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?$)"));
+    QString text = input.trimmed();
+    if (text.isEmpty() || text == u"+" || text == u"-" || text == u"." )
+        return std::nullopt;
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    text.remove(u',');
+    if (text.isEmpty() || text == u"+" || text == u"-")
+        return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parseInteger(const QString &input)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?\d+$)"));
+    const QString text = input.trimmed();
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+bool isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString quoteIdentifier(Engine engine, const QString &name)
+{
+    Q_UNUSED(engine);
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString timeText(const QTime &time)
+{
+    return time.toString(QStringLiteral("h:mm:ss"));
+}
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace dialect

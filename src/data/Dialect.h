@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+class QSqlDatabase;
+
+// The two database engines the program runs on.
+enum class Engine { Sqlite, Postgres };
+
+QString engineName(Engine engine);                  // "sqlite" / "postgresql"
+std::optional<Engine> parseEngine(const QString &name);
+Engine engineOf(const QSqlDatabase &db);
+
+// Everything that differs between the engines, or that every statement must do the same way,
+// is spelled here once.
+namespace dialect {
+
+// --- pattern matching -------------------------------------------------------------------
+// Escapes the LIKE wildcards (% and _) and the escape character itself, so that what the user
+// typed is matched literally.
+QString escapeLike(const QString &text);
+QString containsPattern(const QString &text);
+QString startsWithPattern(const QString &text);
+QString endsWithPattern(const QString &text);
+
+// "column LIKE <placeholder>" ignoring the case of Latin letters on both engines, with the
+// escape character declared. The placeholder is bound to one of the patterns above.
+QString likeCondition(Engine engine, const QString &column, const QString &placeholder = QStringLiteral("?"));
+
+// True when the literal text bound at the placeholder occurs in the column (case-sensitive),
+// e.g. a number prefix such as "BJ" inside a document number.
+QString containsLiteral(Engine engine, const QString &column,
+                        const QString &placeholder = QStringLiteral("?"));
+
+// --- money ------------------------------------------------------------------------------
+// Money is rounded half away from zero to cents, after reading the amount to 15 significant
+// digits, so that 1.005 becomes 1.01 as a person expects, and the same on both engines.
+qint64 toCents(double amount);
+double round2(double amount);
+bool sameMoney(double a, double b);
+// SQL expression rounding `expr` to cents exactly like round2().
+QString round2Sql(Engine engine, const QString &expr);
+// SQL condition: the money expression is not zero when counted in cents.
+QString moneyNonZeroSql(const QString &expr);
+QString moneyIsZeroSql(const QString &expr);
+
+// --- numbers from users and files ---------------------------------------------------------
+// A plain decimal number ("12", "-3.5", "1,234.50", " 7 "); nothing else. Rejects empty
+// text, letters, several dots, infinities and NaN.
+std::optional<double> parseNumber(const QString &text);
+std::optional<qint64> parseInteger(const QString &text);
+
+// --- identifiers ------------------------------------------------------------------------
+// A bare SQL identifier: letters, digits and underscores, not starting with a digit.
+bool isPlainIdentifier(const QString &name);
+// Quotes an identifier for the engine (only needed for names that come from settings).
+QString quoteIdentifier(Engine engine, const QString &name);
+
+// --- dates and times as stored text ------------------------------------------------------
+QString dateText(const QDate &date);   // yyyy-MM-dd
+QString timeText(const QTime &time);   // h:mm:ss
+QString dateTimeText(const QDateTime &dt); // yyyy-MM-dd hh:mm:ss
+
+} // namespace dialect

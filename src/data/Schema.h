@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Dialect.h"
+#include "Result.h"
+#include "SchemaDef.h"
+
+#include <QSqlDatabase>
+
+namespace schema {
+
+// The current description of an account-set database (every account set, the registry
+// database included, has the same tables).
+const Database &current();
+
+// SQL statements that create the described tables, indexes and views on an engine.
+QStringList createStatements(const Database &db, Engine engine);
+QString createTableStatement(const Table &table, Engine engine);
+
+// The schema version recorded in a database; 0 when the database is empty.
+Result<int> installedVersion(const QSqlDatabase &db);
+
+// Brings a database to the current schema: creates everything in an empty database (with the
+// rows every database starts with), or runs the upgrade steps from its recorded version.
+// Each step runs in one transaction and writes the version row last, so a failed upgrade
+// leaves the database at its previous version. Refuses a database newer than this program.
+Status ensureCurrent(const QSqlDatabase &db);
+
+} // namespace schema

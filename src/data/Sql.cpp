@@ -1,0 +1,80 @@
+#include "Sql.h"
+
+#include <QSqlError>
+
+namespace sql {
+
+QString errorText(const QSqlQuery &query)
+{
+    const QSqlError e = query.lastError();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("未知的数据库错误");
+    return text;
+}
+
+bool isUniqueViolation(const QSqlQuery &query)
+{
+    const QSqlError e = query.lastError();
+    const QString code = e.nativeErrorCode();
+    // PostgreSQL: SQLSTATE 23505. SQLite: extended code 2067 (or 1555 for a primary key),
+    // or the plain constraint code 19 with the message naming the unique constraint.
+    if (code == u"23505" || code == u"2067" || code == u"1555")
+        return true;
+    return e.databaseText().contains(QStringLiteral("UNIQUE constraint failed"))
+           || e.databaseText().contains(QStringLiteral("duplicate key"));
+}
+
+Result<QSqlQuery> exec(const QSqlDatabase &db, const QString &statement,
+                       const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Statements without values run directly: PostgreSQL cannot prepare DDL.
+        if (!q.exec(statement))
+            return Result<QSqlQuery>::failure(errorText(q));
+        return q;
+    }
+    if (!q.prepare(statement))
+        return Result<QSqlQuery>::failure(errorText(q));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Result<QSqlQuery>::failure(errorText(q));
+    return q;
+}
+
+Result<QVariant> scalar(const QSqlDatabase &db, const QString &statement,
+                        const QVariantList &values)
+{
+    auto q = exec(db, statement, values);
+    if (!q)
+        return Result<QVariant>::failure(q.error());
+    if (q->next())
+        return q->value(0);
+    return QVariant();
+}
+
+Result<int> affected(const QSqlDatabase &db, const QString &statement,
+                     const QVariantList &values)
+{
+    auto q = exec(db, statement, values);
+    if (!q)
+        return Result<int>::failure(q.error());
+    return q->numRowsAffected();
+}
+
+Status execAll(const QSqlDatabase &db, const QStringList &statements)
+{
+    for (const QString &s : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(s))
+            return Status::failure(errorText(q) + QStringLiteral("\n") + s.left(400));
+    }
+    return {};
+}
+
+} // namespace sql

@@ -1,0 +1,105 @@
+#include "Transaction.h"
+
+#include "Dialect.h"
+#include "Sql.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+struct State
+{
+    int depth = 0;
+    bool failed = false;
+};
+
+// Keyed by connection name; the program uses its connections from one thread.
+QHash<QString, State> &states()
+{
+    static QHash<QString, State> s;
+    return s;
+}
+
+Status run(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        return Status::failure(sql::errorText(q));
+    return {};
+}
+
+} // namespace
+
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+{
+    State &st = states()[m_db.connectionName()];
+    if (st.depth == 0) {
+        const QString begin = engineOf(m_db) == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                : QStringLiteral("BEGIN");
+        m_started = run(m_db, begin);
+        if (!m_started.ok()) {
+            m_done = true;
+            return;
+        }
+        m_outer = true;
+        st.failed = false;
+    }
+    ++st.depth;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        rollback();
+}
+
+bool Transaction::active(const QSqlDatabase &db)
+{
+    return states().value(db.connectionName()).depth > 0;
+}
+
+Status Transaction::commit()
+{
+    if (m_done)
+        return m_started.ok() ? Status::failure(QStringLiteral("事务已经结束")) : m_started;
+    State &st = states()[m_db.connectionName()];
+    m_done = true;
+    --st.depth;
+    if (!m_outer)
+        return {};
+    if (st.failed) {
+        run(m_db, QStringLiteral("ROLLBACK"));
+        return Status::failure(QStringLiteral("操作失败,所有修改已撤销"));
+    }
+    Status s = run(m_db, QStringLiteral("COMMIT"));
+    if (!s.ok())
+        run(m_db, QStringLiteral("ROLLBACK"));
+    return s;
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    State &st = states()[m_db.connectionName()];
+    --st.depth;
+    if (m_outer)
+        run(m_db, QStringLiteral("ROLLBACK"));
+    else
+        st.failed = true; // the outer transaction must not commit a half-done operation
+}
+
+Status inTransaction(const QSqlDatabase &db, const std::function<Status()> &body)
+{
+    Transaction tx(db);
+    if (!tx.started().ok())
+        return tx.started();
+    Status s = body();
+    if (!s.ok()) {
+        tx.rollback();
+        return s;
+    }
+    return tx.commit();
+}

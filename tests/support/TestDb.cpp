@@ -1,0 +1,201 @@
+#include "TestDb.h"
+
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace testdb {
+namespace {
+
+struct State
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    bool templateReady = false;
+    int counter = 0;
+    QStringList made;
+    QString last;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QString templateName()
+{
+    return QStringLiteral("tpl");
+}
+
+Status ensureTemplate()
+{
+    State &st = state();
+    if (st.templateReady)
+        return {};
+    const ServerParams p = params();
+    auto ex = connection::exists(p, templateName());
+    if (!ex)
+        return Status::failure(ex.error());
+    if (*ex)
+        connection::drop(p, templateName());
+    if (Status s = connection::create(p, templateName()); !s)
+        return s;
+    st.made << templateName();
+    Status s = [&]() -> Status {
+        auto db = connection::open(p, templateName(), QStringLiteral("testdb-template"));
+        if (!db)
+            return Status::failure(db.error());
+        return schema::ensureCurrent(*db);
+    }();
+    connection::close(QStringLiteral("testdb-template"));
+    if (!s)
+        return s;
+    st.templateReady = true;
+    return {};
+}
+
+Status copyTemplate(const QString &name)
+{
+    const ServerParams p = params();
+    if (p.engine == Engine::Sqlite) {
+        if (!QFile::copy(connection::sqliteFile(p, templateName()), connection::sqliteFile(p, name)))
+            return Status::failure(QStringLiteral("cannot copy the template database"));
+        return {};
+    }
+    const QString maint = QStringLiteral("testdb-maint");
+    ServerParams mp = p;
+    mp.databasePrefix.clear();
+    // CREATE DATABASE ... TEMPLATE through the maintenance database.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), maint);
+    db.setHostName(p.host);
+    db.setPort(p.port);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    db.setDatabaseName(QStringLiteral("postgres"));
+    Status result;
+    if (!db.open()) {
+        result = Status::failure(db.lastError().text());
+    } else {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + connection::serverDatabaseName(p, name)
+                    + QStringLiteral(" TEMPLATE ") + connection::serverDatabaseName(p, templateName())))
+            result = Status::failure(q.lastError().text());
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(maint);
+    return result;
+}
+
+QHash<QString, QString> pgSettings()
+{
+    QHash<QString, QString> out;
+    const QString text = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SHOPDESK_TEST_PG"));
+    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq > 0)
+            out.insert(part.left(eq), part.mid(eq + 1));
+    }
+    return out;
+}
+
+} // namespace
+
+Engine engine()
+{
+    const QString e = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SHOPDESK_TEST_ENGINE"),
+                                                                     QStringLiteral("sqlite"));
+    return parseEngine(e).value_or(Engine::Sqlite);
+}
+
+bool available()
+{
+    return engine() == Engine::Sqlite || !pgSettings().isEmpty();
+}
+
+ServerParams params()
+{
+    State &st = state();
+    if (!st.dir) {
+        st.dir = std::make_unique<QTemporaryDir>();
+    }
+    ServerParams p;
+    p.engine = engine();
+    p.dataFolder = st.dir->path();
+    if (p.engine == Engine::Postgres) {
+        const auto s = pgSettings();
+        p.host = s.value(QStringLiteral("host"), QStringLiteral("localhost"));
+        p.port = s.value(QStringLiteral("port"), QStringLiteral("5432")).toInt();
+        p.user = s.value(QStringLiteral("user"));
+        p.password = s.value(QStringLiteral("password"));
+        // Databases of this test program carry its process id, so that test programs running
+        // side by side never meet.
+        p.databasePrefix = QStringLiteral("shoptest_%1_").arg(QCoreApplication::applicationPid());
+    }
+    return p;
+}
+
+Result<QSqlDatabase> fresh(const QString &connectionName)
+{
+    if (Status s = ensureTemplate(); !s)
+        return Result<QSqlDatabase>::failure(s.error());
+    State &st = state();
+    const QString name = QStringLiteral("db%1").arg(++st.counter);
+    if (Status s = copyTemplate(name); !s)
+        return Result<QSqlDatabase>::failure(s.error());
+    st.made << name;
+    st.last = name;
+    return connection::open(params(), name, connectionName);
+}
+
+QString lastDatabaseName()
+{
+    return state().last;
+}
+
+Result<QSqlDatabase> connect(const QString &database, const QString &connectionName)
+{
+    return connection::open(params(), database, connectionName);
+}
+
+Result<QString> emptyDatabase()
+{
+    State &st = state();
+    const QString name = QStringLiteral("empty%1").arg(++st.counter);
+    if (Status s = connection::create(params(), name); !s)
+        return Result<QString>::failure(s.error());
+    st.made << name;
+    return name;
+}
+
+void cleanup()
+{
+    const auto names = QSqlDatabase::connectionNames();
+    for (const QString &c : names)
+        connection::close(c);
+    State &st = state();
+    if (params().engine == Engine::Postgres) {
+        for (const QString &name : std::as_const(st.made))
+            connection::drop(params(), name);
+    }
+    st.made.clear();
+    st.dir.reset();
+}
+
+int runDbTests(QObject *test, int argc, char **argv)
+{
+    if (!available()) {
+        std::fprintf(stderr, "SKIP: no PostgreSQL server configured (SHOPDESK_TEST_PG)\n");
+        return 77;
+    }
+    const int rc = QTest::qExec(test, argc, argv);
+    cleanup();
+    return rc;
+}
+
+} // namespace testdb

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Connection.h"
+#include "Result.h"
+
+#include <QSqlDatabase>
+#include <QTest>
+
+// Fresh databases for tests, built by the real schema code, on the engine the test run is for
+// (SHOPDESK_TEST_ENGINE: sqlite, the default, or postgresql with the server named by
+// SHOPDESK_TEST_PG="host=... port=... user=... password=...").
+namespace testdb {
+
+Engine engine();
+bool available();       // false when the run is for PostgreSQL and no server is configured
+ServerParams params();  // where this run's databases live
+
+// A new database with the current schema and its starting rows, opened as `connectionName`.
+// Every call gives a different database; all are removed when the test program ends.
+Result<QSqlDatabase> fresh(const QString &connectionName = QStringLiteral("test"));
+// The logical name of the database most recently made by fresh().
+QString lastDatabaseName();
+// Another connection to the database `database` (as a second client would have).
+Result<QSqlDatabase> connect(const QString &database, const QString &connectionName);
+// A new empty database (no tables), for code that installs the schema itself.
+Result<QString> emptyDatabase();
+
+// Removes every database this program made. Called by SHOP_DB_TEST_MAIN.
+void cleanup();
+
+int runDbTests(QObject *test, int argc, char **argv);
+
+} // namespace testdb
+
+// Test helpers: fail the test with the operation's message.
+#define SHOP_VERIFY_OK(expr)                                                                 \
+    do {                                                                                     \
+        const auto &shopResult_ = (expr);                                                    \
+        QVERIFY2(shopResult_.ok(), qPrintable(shopResult_.error()));                         \
+    } while (false)
+
+// main() of a test program that works on a database: runs on the configured engine and
+// reports itself skipped (exit code 77) when that engine is not available.
+#define SHOP_DB_TEST_MAIN(TestClass)                                                         \
+    int main(int argc, char **argv)                                                          \
+    {                                                                                        \
+        QCoreApplication app(argc, argv);                                                    \
+        TestClass tc;                                                                        \
+        return testdb::runDbTests(&tc, argc, argv);                                          \
+    }
