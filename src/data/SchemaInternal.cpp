@@ -1,0 +1,10 @@
+#include "SchemaTables.h"
+
+namespace schema::tables {
+
+QList<Table> internal()
+{
+    return {};
+}
+
+} // namespace schema::tables
