@@ -61,8 +61,9 @@ Status seedNewDatabase(const QSqlDatabase &db)
         return s;
 
     const QString shop = shopCode();
+    // The prices the batch price change may set: each is derived from the cost price, so the
+    // cost price itself is not among them.
     QList<QVariantList> prices = {
-        {QStringLiteral("jhdj"), QStringLiteral("进货单价")},
         {QStringLiteral("xsdj"), QStringLiteral("销售单价")},
         {QStringLiteral("pfdj"), QStringLiteral("批发单价")},
         {QStringLiteral("dbdj"), QStringLiteral("调拨单价")},

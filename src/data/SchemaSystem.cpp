@@ -59,11 +59,129 @@ Table accountSets()
     return t;
 }
 
+Table users()
+{
+    Table t(QStringLiteral("TableUsers"));
+    t.id()
+        .texts({QStringLiteral("DM"), QStringLiteral("MC"), QStringLiteral("MC_JM"),
+                QStringLiteral("MM"), QStringLiteral("SYXT_YESNO"), QStringLiteral("GLY_YESNO")})
+        .text(QStringLiteral("CJGLY_BS"), 0, QStringLiteral("*N*"))
+        .texts({QStringLiteral("QX"), QStringLiteral("BZ")})
+        .audit()
+        .unique({QStringLiteral("oper_zv"), QStringLiteral("DM")})
+        .unique({QStringLiteral("oper_zv"), QStringLiteral("MC")});
+    return t;
+}
+
+Table companyInfo()
+{
+    Table t(QStringLiteral("CompanyInfo"));
+    t.id()
+        .texts({QStringLiteral("gsmc"), QStringLiteral("gsmcyw"), QStringLiteral("gsdz"),
+                QStringLiteral("lxr"), QStringLiteral("sj"), QStringLiteral("gsdh"),
+                QStringLiteral("gscz"), QStringLiteral("yzbm"), QStringLiteral("dzyx"),
+                QStringLiteral("gswz"), QStringLiteral("khyh"), QStringLiteral("gszh"),
+                QStringLiteral("gszh2"), QStringLiteral("gssh"), QStringLiteral("zycp"),
+                QStringLiteral("zjxx")})
+        .audit();
+    return t;
+}
+
+// The sixteen lookup lists, told apart by `lb`; money accounts keep their balances here.
+Table dictionary()
+{
+    Table t(QStringLiteral("DataDictionary"));
+    t.id()
+        .texts({QStringLiteral("lb"), QStringLiteral("mc"), QStringLiteral("glid"),
+                QStringLiteral("bs"), QStringLiteral("mr"), QStringLiteral("szzh")})
+        .reals({QStringLiteral("qcje"), QStringLiteral("zmje")})
+        .audit()
+        .index({QStringLiteral("oper_zv"), QStringLiteral("lb")});
+    return t;
+}
+
+// Customers and suppliers share one layout; a name is unique within its table and shop.
+Table party(const QString &name)
+{
+    Table t(name);
+    t.id()
+        .texts({QStringLiteral("khmc"),   QStringLiteral("khmc_jm"), QStringLiteral("khmc_wbjm"),
+                QStringLiteral("khdm"),   QStringLiteral("lxr"),     QStringLiteral("lxdh"),
+                QStringLiteral("gscz"),   QStringLiteral("sj"),      QStringLiteral("yzbm"),
+                QStringLiteral("dzyx"),   QStringLiteral("gswz"),    QStringLiteral("gsdz"),
+                QStringLiteral("gssh"),   QStringLiteral("gszh"),    QStringLiteral("khyh"),
+                QStringLiteral("bz"),     QStringLiteral("lb"),      QStringLiteral("qy"),
+                QStringLiteral("qq"),     QStringLiteral("tzwl"),    QStringLiteral("k_g_bs"),
+                QStringLiteral("xyed_bs")})
+        .reals({QStringLiteral("xyed"), QStringLiteral("yck")})
+        .text(QStringLiteral("sjbz"))
+        .audit()
+        .unique({QStringLiteral("oper_zv"), QStringLiteral("khmc")})
+        .index({QStringLiteral("oper_zv"), QStringLiteral("khmc_jm")});
+    return t;
+}
+
+Table staff()
+{
+    Table t(QStringLiteral("StaffInformation"));
+    t.id()
+        .texts({QStringLiteral("ygbh"), QStringLiteral("ygxm"), QStringLiteral("ygxm_jm"),
+                QStringLiteral("ygxm_wbjm"), QStringLiteral("xb"), QStringLiteral("csrq"),
+                QStringLiteral("jg"), QStringLiteral("xzz"), QStringLiteral("sfzh"),
+                QStringLiteral("zw"), QStringLiteral("ssbm"), QStringLiteral("email"),
+                QStringLiteral("qq"), QStringLiteral("sj"), QStringLiteral("lxdh"),
+                QStringLiteral("rzsj")})
+        .reals({QStringLiteral("dx"), QStringLiteral("jt")})
+        .texts({QStringLiteral("bz"), QStringLiteral("kdmm"), QStringLiteral("kdy_bs"),
+                QStringLiteral("ywy_bs"), QStringLiteral("cny_bs"), QStringLiteral("yxx_bs"),
+                QStringLiteral("g_dj"), QStringLiteral("g_fd"), QStringLiteral("d_dj"),
+                QStringLiteral("d_fd"), QStringLiteral("jgqx")})
+        .audit();
+    return t;
+}
+
+// The catalogue of parts: attributes and reference prices a new stock row can start from.
+Table partCatalogue()
+{
+    Table t(QStringLiteral("Attributes"));
+    t.id();
+    partAttributes(t)
+        .reals({QStringLiteral("sl"), QStringLiteral("jhdj"), QStringLiteral("xsdj"),
+                QStringLiteral("jhdj1"), QStringLiteral("xsdj1"), QStringLiteral("pfdj"),
+                QStringLiteral("dbdj"), QStringLiteral("ycdj"), QStringLiteral("wbdj"),
+                QStringLiteral("kcsx"), QStringLiteral("kcxx")})
+        .audit()
+        .index({QStringLiteral("oper_zv"), QStringLiteral("pjbm")})
+        .index({QStringLiteral("oper_zv"), QStringLiteral("pjmc")});
+    return t;
+}
+
+Table partNames()
+{
+    Table t(QStringLiteral("AccessoriesName"));
+    t.id()
+        .texts({QStringLiteral("pjmc"), QStringLiteral("pjmc_jm"), QStringLiteral("pjmc_wbjm")})
+        .audit()
+        .index({QStringLiteral("oper_zv"), QStringLiteral("pjmc")});
+    return t;
+}
+
 } // namespace
 
 QList<Table> system()
 {
-    return {accountSets(), systemParameters(), priceNames(), wubiCodes()};
+    return {users(),
+            accountSets(),
+            systemParameters(),
+            companyInfo(),
+            dictionary(),
+            party(QStringLiteral("Customer")),
+            party(QStringLiteral("Supplier")),
+            staff(),
+            partCatalogue(),
+            partNames(),
+            priceNames(),
+            wubiCodes()};
 }
 
 } // namespace schema::tables

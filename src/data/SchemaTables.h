@@ -12,4 +12,28 @@ QList<Table> accounts();  // collections, payments, income and expense, transfer
 QList<Table> internal();  // the program's own bookkeeping: document locks, money-account journal
 QList<View> views();
 
+// Shared by the areas above.
+
+// The columns that describe a part wherever a row stands for one (stock rows, document lines,
+// journals): code, name with its pinyin and Wubi initials, category, brand, model with its
+// initials, origin, unit, warehouse, shelf, OEM code, interchangeable number, size (规格),
+// models it also fits, barcode and remark. All text.
+Table &partAttributes(Table &t);
+
+// An arithmetic expression for a computed column in which every column name counts as 0 while
+// it is NULL, so that an empty operand never empties the result: "sl * jhdj" becomes
+// "COALESCE(sl,0) * COALESCE(jhdj,0)". Only column names, numbers, + - * and parentheses.
+QString arithmetic(const QString &expression);
+
+// Computed amounts quantity × price, one per price column, named after it: jhdj gives jhje,
+// xsdj gives xsje, kddj gives kdje.
+Table &amounts(Table &t, const QString &quantity, const QStringList &priceColumns);
+
+// The archive copy of a document table: the same columns in the same order, all plain (the id
+// and the computed values too), so that a whole row copies across unchanged.
+Table archive(const QString &name, const Table &working);
+
+// The table of that name in a list (the first one; asserts that there is one).
+const Table &named(const QList<Table> &tables, const QString &name);
+
 } // namespace schema::tables

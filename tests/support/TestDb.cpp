@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "Schema.h"
+#include "Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +141,20 @@ ServerParams params()
     return p;
 }
 
+ConnectionSettings installationSettings(const QString &workFolder)
+{
+    const ServerParams p = params();
+    ConnectionSettings s;
+    s.engine = p.engine;
+    s.workFolder = workFolder;
+    s.host = p.host;
+    s.port = p.port;
+    s.user = p.user;
+    s.password = p.password;
+    s.databasePrefix = p.databasePrefix + QStringLiteral("inst_");
+    return s;
+}
+
 Result<QSqlDatabase> fresh(const QString &connectionName)
 {
     if (Status s = ensureTemplate(); !s)
@@ -180,8 +195,24 @@ void cleanup()
         connection::close(c);
     State &st = state();
     if (params().engine == Engine::Postgres) {
-        for (const QString &name : std::as_const(st.made))
-            connection::drop(params(), name);
+        // Every database of this program carries its prefix, including installations that
+        // tests set up themselves (installationSettings()).
+        ServerParams p = params();
+        const QString prefix = connection::serverDatabaseName(p, QString());
+        p.databasePrefix.clear();
+        QStringList leftovers;
+        {
+            auto db = connection::open(p, QStringLiteral("postgres"), QStringLiteral("testdb-cleanup"));
+            if (db) {
+                auto q = sql::exec(*db, QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, ?)"),
+                                   {prefix});
+                while (q && q->next())
+                    leftovers << q->value(0).toString();
+            }
+        }
+        connection::close(QStringLiteral("testdb-cleanup"));
+        for (const QString &name : std::as_const(leftovers))
+            connection::drop(p, name);
     }
     st.made.clear();
     st.dir.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ConnectionSettings.h"
 #include "Result.h"
 
 #include <QSqlDatabase>
@@ -24,6 +25,11 @@ QString lastDatabaseName();
 Result<QSqlDatabase> connect(const QString &database, const QString &connectionName);
 // A new empty database (no tables), for code that installs the schema itself.
 Result<QString> emptyDatabase();
+
+// Installation settings on this run's engine and server, with the working folder given and a
+// database prefix of its own (so that the installation's databases never meet fresh()'s).
+// The caller drops the databases it installs.
+ConnectionSettings installationSettings(const QString &workFolder);
 
 // Removes every database this program made. Called by SHOP_DB_TEST_MAIN.
 void cleanup();
