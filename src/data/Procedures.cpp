@@ -1,0 +1,391 @@
+#include "Procedures.h"
+
+#include "Dialect.h"
+#include "Sql.h"
+#include "Transaction.h"
+
+#include <cmath>
+
+namespace procedures {
+namespace {
+
+// The database's clock in whole seconds since 1970. Lock ages are measured by it, so that
+// clients whose clocks differ still agree on when a lock has expired.
+QString epochNowSql(Engine engine)
+{
+    return engine == Engine::Postgres
+               ? QStringLiteral("CAST(floor(extract(epoch FROM clock_timestamp())) AS bigint)")
+               : QStringLiteral("CAST(strftime('%s','now') AS INTEGER)");
+}
+
+// Key columns are bound as text, never NULL: a NULL would slip past the unique keys.
+QString keyText(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+// Looking up and claiming a lock is retried when the holder released it in between.
+constexpr int lockAttempts = 5;
+
+Result<LockClaim> lockFailure(const QString &message)
+{
+    return Result<LockClaim>::failure(message);
+}
+
+// Reads who holds the lock; no value when nobody does.
+Result<std::optional<LockClaim>> currentHolder(const QSqlDatabase &db, const QString &zvcode,
+                                               const QString &oper_zv)
+{
+    using R = Result<std::optional<LockClaim>>;
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT myip, oper_no, oper_name FROM TempTable "
+                                      "WHERE zvcode = ? AND oper_zv = ?"),
+                       {zvcode, oper_zv});
+    if (!q)
+        return R::failure(q.error());
+    if (!q->next())
+        return std::optional<LockClaim>();
+    LockClaim held;
+    held.i_out = 1;
+    held.holderIp = q->value(0).toString();
+    held.holderUserCode = q->value(1).toString();
+    held.holderUserName = q->value(2).toString();
+    return std::optional<LockClaim>(held);
+}
+
+} // namespace
+
+Result<LockClaim> PR_TempTable_Zvne(const QSqlDatabase &db, const QString &zvcode,
+                                    const QString &oper_zv, const LockClaimant &claimant,
+                                    int expiryHours)
+{
+    if (zvcode.trimmed().isEmpty())
+        return lockFailure(QStringLiteral("没有业务单号,不能打开单据！"));
+    if (claimant.token.isEmpty())
+        return lockFailure(QStringLiteral("程序标识为空,不能锁定单据！"));
+    const QString now = epochNowSql(engineOf(db));
+
+    // A taken key makes the insert do nothing instead of failing, so that a claim made inside a
+    // caller's transaction never aborts it (PostgreSQL ends a transaction at any failed
+    // statement). The unique key on (zvcode, oper_zv) decides between clients claiming at once.
+    const QString insert =
+        QStringLiteral(
+            "INSERT INTO TempTable (zvcode, oper_zv, myip, token, claimed, oper_no, oper_name) "
+            "VALUES (?, ?, ?, ?, ") +
+        now + QStringLiteral(", ?, ?) ON CONFLICT DO NOTHING");
+    const QVariantList insertValues = {zvcode,         keyText(oper_zv), claimant.myip,
+                                       claimant.token, claimant.oper_no, claimant.oper_name};
+
+    // Taking the lock over is one conditional update: of several clients finding the same stale
+    // lock, only the first one's condition still holds when it writes.
+    QString takeOver = QStringLiteral("UPDATE TempTable SET myip = ?, token = ?, claimed = ") +
+                       now +
+                       QStringLiteral(", oper_no = ?, oper_name = ? "
+                                      "WHERE zvcode = ? AND oper_zv = ? AND (token = ?");
+    QVariantList takeOverValues = {claimant.myip,      claimant.token, claimant.oper_no,
+                                   claimant.oper_name, zvcode,         oper_zv,
+                                   claimant.token};
+    if (expiryHours > 0) {
+        takeOver += QStringLiteral(" OR COALESCE(claimed, 0) < ") + now + QStringLiteral(" - ?");
+        takeOverValues << qint64(expiryHours) * 3600;
+    }
+    takeOver += u')';
+
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+        auto inserted = sql::affected(db, insert, insertValues);
+        if (!inserted)
+            return lockFailure(inserted.error());
+        if (*inserted > 0)
+            return LockClaim();
+        auto taken = sql::affected(db, takeOver, takeOverValues);
+        if (!taken)
+            return lockFailure(taken.error());
+        if (*taken > 0)
+            return LockClaim();
+        auto holder = currentHolder(db, zvcode, oper_zv);
+        if (!holder)
+            return lockFailure(holder.error());
+        if (holder->has_value())
+            return **holder;
+        // Released between the statements: claim it afresh.
+    }
+    return lockFailure(
+        QStringLiteral("单据【%1】正被其他用户频繁打开和关闭,请稍后再试！").arg(zvcode));
+}
+
+Status PR_TempTable_Delete(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
+                           const QString &token)
+{
+    return Status::from(sql::exec(db,
+                                  QStringLiteral("DELETE FROM TempTable "
+                                                 "WHERE zvcode = ? AND oper_zv = ? AND token = ?"),
+                                  {zvcode, oper_zv, token}));
+}
+
+// --- money accounts -----------------------------------------------------------------------
+
+Status PR_Money_ZMJE(const QSqlDatabase &db, double je, const QString &mc, const Writer &writer,
+                     const QString &bz)
+{
+    if (mc.trimmed().isEmpty())
+        return {};
+    if (!std::isfinite(je))
+        return Status::failure(QStringLiteral("收支帐户【%1】的记帐金额无效！").arg(mc));
+    const double amount = dialect::round2(je);
+    return inTransaction(db, [&]() -> Status {
+        auto accounts =
+            sql::exec(db,
+                      QStringLiteral("SELECT id FROM DataDictionary "
+                                     "WHERE lb = ? AND mc = ? AND oper_zv = ? ORDER BY id"),
+                      {QStringLiteral("收支帐户"), mc, writer.oper_zv});
+        if (!accounts)
+            return Status::failure(accounts.error());
+        QList<qint64> ids;
+        while (accounts->next())
+            ids << accounts->value(0).toLongLong();
+        if (ids.isEmpty())
+            return Status::failure(
+                QStringLiteral("收支帐户【%1】不存在,请在数据字典中添加！").arg(mc));
+        if (ids.size() > 1)
+            return Status::failure(
+                QStringLiteral("收支帐户【%1】在数据字典中有%2个,请先修改重名的帐户！")
+                    .arg(mc)
+                    .arg(ids.size()));
+        const qint64 id = ids.front();
+        if (dialect::toCents(amount) == 0)
+            return {};
+
+        // Relative to the stored balance, so that postings from several computers add up; the
+        // balance is kept in whole cents.
+        auto added = sql::exec(
+            db,
+            QStringLiteral("UPDATE DataDictionary SET zmje = COALESCE(zmje, 0) + ? WHERE id = ?"),
+            {amount, id});
+        if (!added)
+            return Status::failure(added.error());
+        auto rounded = sql::exec(db,
+                                 QStringLiteral("UPDATE DataDictionary SET zmje = ") +
+                                     dialect::round2Sql(engineOf(db), QStringLiteral("zmje")) +
+                                     QStringLiteral(" WHERE id = ?"),
+                                 {id});
+        if (!rounded)
+            return Status::failure(rounded.error());
+        auto balance =
+            sql::scalar(db, QStringLiteral("SELECT zmje FROM DataDictionary WHERE id = ?"), {id});
+        if (!balance)
+            return Status::failure(balance.error());
+        return Status::from(sql::exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO MoneyJournal (zh_id, mc, je, zmje, bz, oper_zv, oper_no, oper_name) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, mc, amount, balance->toDouble(), bz, writer.oper_zv, writer.oper_no,
+             writer.oper_name}));
+    });
+}
+
+// --- damage and warehouse transfer --------------------------------------------------------
+
+namespace {
+
+// Takes `quantity` off the stock row and adds it to the row's running total `totalColumn`
+// (a program constant), both relative to the stored values.
+Status moveOutOfStock(const QSqlDatabase &db, double quantity, qint64 id,
+                      const QString &totalColumn)
+{
+    if (!std::isfinite(quantity))
+        return Status::failure(QStringLiteral("数量无效！"));
+    auto changed = sql::affected(db,
+                                 QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) - ?, ") +
+                                     totalColumn + QStringLiteral(" = COALESCE(") + totalColumn +
+                                     QStringLiteral(", 0) + ? WHERE id = ?"),
+                                 {quantity, quantity, id});
+    if (!changed)
+        return Status::failure(changed.error());
+    if (*changed == 0)
+        return Status::failure(
+            QStringLiteral("库存中没有这条配件记录(编号%1),可能已被删除！").arg(id));
+    return {};
+}
+
+} // namespace
+
+Status PR_Stock_Pjbs(const QSqlDatabase &db, double sl_bs, qint64 id)
+{
+    return moveOutOfStock(db, sl_bs, id, QStringLiteral("sl_hjs"));
+}
+
+Status PR_Stock_Pjtc(const QSqlDatabase &db, double sl_tc, qint64 id)
+{
+    return moveOutOfStock(db, sl_tc, id, QStringLiteral("sl_tcs"));
+}
+
+// --- customers and suppliers --------------------------------------------------------------
+
+namespace {
+
+Status recordParty(const QSqlDatabase &db, const QString &table, const Party &p,
+                   const QString &blankNameMessage)
+{
+    if (p.P_khmc.trimmed().isEmpty())
+        return Status::failure(blankNameMessage);
+    // One statement adds a new name: the unique key on (oper_zv, khmc) turns the insert of a
+    // name already recorded, by this client earlier or by another one at this very moment,
+    // into nothing instead of a failure (which would also abort a caller's transaction on
+    // PostgreSQL).
+    auto inserted = sql::affected(
+        db,
+        QStringLiteral("INSERT INTO ") + table +
+            QStringLiteral(" (khmc, khmc_jm, khmc_wbjm, lxr, lxdh, oper_zv, oper_no, oper_name) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
+        {p.P_khmc, p.P_khmc_jm, p.P_khmc_wbjm, p.P_lxr, p.P_lxdh, keyText(p.P_oper_zv), p.P_oper_no,
+         p.P_oper_name});
+    if (!inserted)
+        return Status::failure(inserted.error());
+    if (*inserted > 0)
+        return {};
+
+    // An existing record keeps its values: only what it lacks is filled in.
+    const QList<std::pair<QString, QString>> given = {
+        {QStringLiteral("khmc_jm"), p.P_khmc_jm},
+        {QStringLiteral("khmc_wbjm"), p.P_khmc_wbjm},
+        {QStringLiteral("lxr"), p.P_lxr},
+        {QStringLiteral("lxdh"), p.P_lxdh},
+    };
+    QStringList sets;
+    QStringList lacking;
+    QVariantList values;
+    for (const auto &[column, value] : given) {
+        if (value.trimmed().isEmpty())
+            continue;
+        const QString blank = QStringLiteral("COALESCE(") + column + QStringLiteral(", '') = ''");
+        sets << column + QStringLiteral(" = CASE WHEN ") + blank + QStringLiteral(" THEN ? ELSE ") +
+                    column + QStringLiteral(" END");
+        lacking << blank;
+        values << value;
+    }
+    if (sets.isEmpty())
+        return {};
+    values << p.P_oper_no << p.P_oper_name << p.P_khmc << keyText(p.P_oper_zv);
+    return Status::from(sql::exec(db,
+                                  QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                      sets.join(QStringLiteral(", ")) +
+                                      QStringLiteral(", oper_no = ?, oper_name = ? "
+                                                     "WHERE khmc = ? AND oper_zv = ? AND (") +
+                                      lacking.join(QStringLiteral(" OR ")) + u')',
+                                  values));
+}
+
+} // namespace
+
+Status PR_Customer(const QSqlDatabase &db, const Party &party)
+{
+    return recordParty(db, QStringLiteral("Customer"), party,
+                       QStringLiteral("【客户名称】不能为空！"));
+}
+
+Status PR_Supplier(const QSqlDatabase &db, const Party &party)
+{
+    return recordParty(db, QStringLiteral("Supplier"), party,
+                       QStringLiteral("【供应商名称】不能为空！"));
+}
+
+// --- sales-price look-ups -----------------------------------------------------------------
+
+namespace {
+
+// Lines of the customer's documents of the shop, joined to their headers, limited to the
+// document kinds (number prefixes) and header states given (program constants).
+QString customerLines(const QString &columns, const QString &kinds, const QString &states)
+{
+    return QStringLiteral("SELECT ") + columns +
+           QStringLiteral(" FROM SalesList l INNER JOIN Sales h ON h.zvcode = l.zvcode AND "
+                          "h.oper_zv = l.oper_zv"
+                          " WHERE h.oper_zv = ? AND h.khmc = ? AND substr(h.zvcode, 1, 2) IN (") +
+           kinds + QStringLiteral(") AND h.kd_bs IN (") + states + u')';
+}
+
+// Documents that sell: sales orders, pre-sales, transfers out.
+const QString sellingKinds = QStringLiteral("'XS', 'YS', 'DB'");
+// Settled documents, whether or not their stock has moved yet.
+const QString settledStates = QStringLiteral("'2', '3', '4'");
+const QString newestFirst = QStringLiteral(" ORDER BY h.zvdate DESC, l.id DESC");
+
+Result<Rows> allRows(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    auto q = sql::exec(db, statement, values);
+    if (!q)
+        return Result<Rows>::failure(q.error());
+    Rows rows;
+    while (q->next())
+        rows << q->record();
+    return rows;
+}
+
+// "column matches text": equal, or containing it, ignoring the case of Latin letters.
+QString matches(Engine engine, const QString &column, bool exact)
+{
+    return exact ? QStringLiteral("upper(") + column + QStringLiteral(") = upper(?)")
+                 : dialect::likeCondition(engine, column);
+}
+
+QString pattern(const QString &text, bool exact)
+{
+    return exact ? text : dialect::containsPattern(text);
+}
+
+} // namespace
+
+Result<double> PR_SalesList_XSDJ(const QSqlDatabase &db, const QString &oper_zv,
+                                 const QString &khmc, qint64 glid_kc)
+{
+    auto price = sql::scalar(db,
+                             customerLines(QStringLiteral("l.xsdj"), sellingKinds, settledStates) +
+                                 QStringLiteral(" AND l.glid_kc = ?") + newestFirst +
+                                 QStringLiteral(" LIMIT 1"),
+                             {oper_zv, khmc, glid_kc});
+    if (!price)
+        return Result<double>::failure(price.error());
+    return price->toDouble();
+}
+
+Result<Rows> PR_SalesList_CJG(const QSqlDatabase &db, const QString &oper_zv, const QString &khmc,
+                              qint64 glid_kc)
+{
+    const QString columns = QStringLiteral(
+        "CASE substr(h.zvcode, 1, 2) WHEN 'YS' THEN '预售单' WHEN 'BJ' THEN '报价单' "
+        "WHEN 'DB' THEN '销售调拨单' ELSE '销售单' END AS jgms, l.xsdj, h.zvcode, h.zvdate");
+    return allRows(db,
+                   customerLines(columns, sellingKinds + QStringLiteral(", 'BJ'"), settledStates) +
+                       QStringLiteral(" AND l.glid_kc = ?") + newestFirst,
+                   {oper_zv, khmc, glid_kc});
+}
+
+Result<Rows> PR_SalesList_LSCX(const QSqlDatabase &db, const QString &oper_zv, const QString &khmc,
+                               const PartFilter &pjbmmc)
+{
+    const Engine engine = engineOf(db);
+    QString statement = customerLines(
+        QStringLiteral(
+            "l.id, h.zvdate, l.zvcode, h.khmc, h.lxdh, l.pjbm, l.pjmc, l.cx, l.cd, l.sl, l.jhdj, "
+            "l.jhje, l.xsdj, l.xsje, l.kddj, l.kdje, l.dw, l.ck, l.hw, l.pjgg, l.pjbz"),
+        sellingKinds + QStringLiteral(", 'XT'"), QStringLiteral("'3', '4'"));
+    QVariantList values = {oper_zv, khmc};
+    if (const QString name = pjbmmc.pjmc.trimmed(); !name.isEmpty()) {
+        statement +=
+            QStringLiteral(" AND (") + matches(engine, QStringLiteral("l.pjmc"), pjbmmc.exact) +
+            QStringLiteral(" OR ") + matches(engine, QStringLiteral("l.pjmc_jm"), pjbmmc.exact) +
+            QStringLiteral(" OR ") + matches(engine, QStringLiteral("l.pjmc_wbjm"), pjbmmc.exact) +
+            u')';
+        const QString p = pattern(name, pjbmmc.exact);
+        values << p << p << p;
+    }
+    if (const QString code = pjbmmc.pjbm.trimmed(); !code.isEmpty()) {
+        statement +=
+            QStringLiteral(" AND ") + matches(engine, QStringLiteral("l.pjbm"), pjbmmc.exact);
+        values << pattern(code, pjbmmc.exact);
+    }
+    return allRows(db, statement + QStringLiteral(" ORDER BY l.id DESC"), values);
+}
+
+} // namespace procedures
