@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The icon of a message box.
+enum class MessageIcon
+{
+    Information,
+    Warning,
+    Error,
+    Question
+};
+
+// Where the program's message boxes and input boxes go. The windows install one that shows real
+// boxes; tests install one that records what was shown and answers by the text. Without an
+// installed hook, notices are written to stderr, confirmations answer No and input boxes are
+// cancelled, so that code running without a user never waits and never agrees to anything.
+class MessageHook
+{
+public:
+    virtual ~MessageHook() = default;
+    // A box with one OK button; true when OK was pressed.
+    virtual bool notice(const QString &caption, const QString &text, MessageIcon icon) = 0;
+    // A box with Yes and No buttons; true only for Yes.
+    virtual bool confirm(const QString &caption, const QString &text, MessageIcon icon) = 0;
+    // An input box titled `title`; nothing when it was cancelled. A masked box hides what is
+    // typed (passwords).
+    virtual std::optional<QString> input(const QString &title, const QString &prompt,
+                                         bool masked) = 0;
+};
+
+// The hook of this process (nullptr when none is installed). Installing returns the previous
+// one; the caller keeps ownership.
+MessageHook *messageHook();
+MessageHook *installMessageHook(MessageHook *hook);
+
+// Installs a hook for its own lifetime and puts the previous one back afterwards.
+class ScopedMessageHook
+{
+public:
+    explicit ScopedMessageHook(MessageHook *hook) : m_previous(installMessageHook(hook)) {}
+    ~ScopedMessageHook() { installMessageHook(m_previous); }
+    ScopedMessageHook(const ScopedMessageHook &) = delete;
+    ScopedMessageHook &operator=(const ScopedMessageHook &) = delete;
+
+private:
+    MessageHook *m_previous;
+};
+
+// The caption of every message box: the program's name.
+QString message_caption();
+
+// The text a message code stands for in the given mode ("2" confirmation, anything else notice);
+// a message that is not a code is returned unchanged.
+QString message_text(const QString &message, const QString &mode);
+// The icon of a kind code: "1" information, "2" warning, "3" error, anything else question.
+MessageIcon message_icon(const QString &kind);
+
+// The coded message box. Mode "2" asks a Yes/No question and returns true only for Yes; any
+// other mode shows a notice with an OK button and returns true when OK was pressed.
+bool show_message(const QString &message, const QString &kind, const QString &mode);
+
+// An input box with the program's caption as its title unless one is given; nothing when
+// cancelled.
+std::optional<QString> input_box(const QString &title, const QString &prompt, bool masked = false);
