@@ -14,10 +14,10 @@ struct State
     bool failed = false;
 };
 
-// Keyed by connection name; the program uses its connections from one thread.
+// Keyed by connection name; a connection belongs to the thread that opened it.
 QHash<QString, State> &states()
 {
-    static QHash<QString, State> s;
+    thread_local QHash<QString, State> s;
     return s;
 }
 
