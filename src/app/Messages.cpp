@@ -90,3 +90,24 @@ std::optional<QString> input_box(const QString &title, const QString &prompt, bo
     }
     return g_hook->input(shownTitle, prompt, masked);
 }
+
+std::optional<MessageHook::FileChoice> save_file_dialog(const QString &title, const QString &fileName,
+                                                        const QStringList &filters)
+{
+    return g_hook ? g_hook->saveFile(title, fileName, filters) : std::nullopt;
+}
+
+std::optional<QString> open_file_dialog(const QString &title, const QStringList &filters)
+{
+    return g_hook ? g_hook->openFile(title, filters) : std::nullopt;
+}
+
+std::optional<QString> folder_dialog(const QString &title, const QString &start)
+{
+    return g_hook ? g_hook->chooseFolder(title, start) : std::nullopt;
+}
+
+std::optional<quint32> colour_dialog(quint32 initial)
+{
+    return g_hook ? g_hook->chooseColour(initial) : std::nullopt;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,29 @@ public:
     // typed (passwords).
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
                                          bool masked) = 0;
+
+    // The file, folder and colour choosers. Without an answer (no window, or a test that did
+    // not prepare one) they count as cancelled.
+    struct FileChoice
+    {
+        QString path;
+        int filterIndex = 1; // 1-based position of the chosen filter
+    };
+    virtual std::optional<FileChoice> saveFile(const QString &title, const QString &fileName,
+                                               const QStringList &filters)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<QString> openFile(const QString &title, const QStringList &filters)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<QString> chooseFolder(const QString &title, const QString &start)
+    {
+        return std::nullopt;
+    }
+    // Colours as 0xRRGGBB.
+    virtual std::optional<quint32> chooseColour(quint32 initial) { return std::nullopt; }
 };
 
 // The hook of this process (nullptr when none is installed). Installing returns the previous
@@ -65,3 +89,10 @@ bool show_message(const QString &message, const QString &kind, const QString &mo
 // An input box with the program's caption as its title unless one is given; nothing when
 // cancelled.
 std::optional<QString> input_box(const QString &title, const QString &prompt, bool masked = false);
+
+// The choosers of the installed hook (cancelled when there is none).
+std::optional<MessageHook::FileChoice> save_file_dialog(const QString &title, const QString &fileName,
+                                                        const QStringList &filters);
+std::optional<QString> open_file_dialog(const QString &title, const QStringList &filters);
+std::optional<QString> folder_dialog(const QString &title, const QString &start);
+std::optional<quint32> colour_dialog(quint32 initial);

@@ -53,3 +53,32 @@ std::optional<QString> RecordingMessageHook::input(const QString &title, const Q
     m_boxes.append({Box::Input, title, prompt, MessageIcon::Question, masked});
     return takeAnswer(m_inputs, prompt).value_or(std::nullopt);
 }
+
+std::optional<MessageHook::FileChoice> RecordingMessageHook::saveFile(const QString &, const QString &,
+                                                                      const QStringList &)
+{
+    if (m_saveFiles.isEmpty())
+        return std::nullopt;
+    return m_saveFiles.takeFirst();
+}
+
+std::optional<QString> RecordingMessageHook::openFile(const QString &, const QStringList &)
+{
+    if (m_openFiles.isEmpty())
+        return std::nullopt;
+    return m_openFiles.takeFirst();
+}
+
+std::optional<QString> RecordingMessageHook::chooseFolder(const QString &, const QString &)
+{
+    if (m_folders.isEmpty())
+        return std::nullopt;
+    return m_folders.takeFirst();
+}
+
+std::optional<quint32> RecordingMessageHook::chooseColour(quint32)
+{
+    if (m_colours.isEmpty())
+        return std::nullopt;
+    return m_colours.takeFirst();
+}

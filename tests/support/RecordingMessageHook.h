@@ -36,6 +36,12 @@ public:
     // What a notice returns (true: OK was pressed).
     void setNoticeResult(bool ok) { m_noticeResult = ok; }
 
+    // Answers for the next file, folder and colour choosers (each used once, in order).
+    void prepareSaveFile(const QString &path, int filterIndex) { m_saveFiles.append({path, filterIndex}); }
+    void prepareOpenFile(const QString &path) { m_openFiles.append(path); }
+    void prepareFolder(const QString &path) { m_folders.append(path); }
+    void prepareColour(quint32 rgb) { m_colours.append(rgb); }
+
     const QList<Box> &boxes() const { return m_boxes; }
     // The texts of the boxes shown, in order.
     QStringList texts() const;
@@ -44,6 +50,11 @@ public:
     bool notice(const QString &caption, const QString &text, MessageIcon icon) override;
     bool confirm(const QString &caption, const QString &text, MessageIcon icon) override;
     std::optional<QString> input(const QString &title, const QString &prompt, bool masked) override;
+    std::optional<FileChoice> saveFile(const QString &title, const QString &fileName,
+                                       const QStringList &filters) override;
+    std::optional<QString> openFile(const QString &title, const QStringList &filters) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &start) override;
+    std::optional<quint32> chooseColour(quint32 initial) override;
 
 private:
     ScopedMessageHook m_installed;
@@ -51,4 +62,8 @@ private:
     QList<QPair<QString, bool>> m_answers;
     QList<QPair<QString, std::optional<QString>>> m_inputs;
     bool m_noticeResult = true;
+    QList<FileChoice> m_saveFiles;
+    QStringList m_openFiles;
+    QStringList m_folders;
+    QList<quint32> m_colours;
 };

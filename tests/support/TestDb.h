@@ -4,6 +4,7 @@
 #include "ConnectionSettings.h"
 #include "Result.h"
 
+#include <QApplication>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -50,7 +51,9 @@ int runDbTests(QObject *test, int argc, char **argv);
 #define SHOP_DB_TEST_MAIN(TestClass)                                                         \
     int main(int argc, char **argv)                                                          \
     {                                                                                        \
-        QCoreApplication app(argc, argv);                                                    \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                         \
+        QApplication app(argc, argv);                                                        \
         TestClass tc;                                                                        \
         return testdb::runDbTests(&tc, argc, argv);                                          \
     }
