@@ -1,0 +1,6 @@
+#include "Windows.h"
+
+void register_all_windows(WindowTable &table)
+{
+    register_system_windows(table);
+}
