@@ -52,10 +52,12 @@ Result<QStringList> registeredDatabases(const QSqlDatabase &db)
 Status bringToCurrent(const ServerParams &params, const QString &database)
 {
     const QString name = kConn + QStringLiteral("-set");
-    auto db = connection::open(params, database, name);
-    if (!db)
-        return Status::failure(db.error());
-    Status s = schema::ensureCurrent(*db);
+    Status s = [&]() -> Status {
+        auto db = connection::open(params, database, name);
+        if (!db)
+            return Status::failure(db.error());
+        return schema::ensureCurrent(*db);
+    }();
     connection::close(name);
     return s;
 }
@@ -81,13 +83,15 @@ Result<Report> initialise(const ConnectionSettings &settings)
         report.createdRegistry = true;
     }
 
-    auto db = connection::open(params, registry, kConn);
-    if (!db)
-        return Result<Report>::failure(db.error());
-    Status s = schema::ensureCurrent(*db);
-    if (s)
-        s = ensureBuiltInRow(*db);
-    Result<QStringList> sets = s ? registeredDatabases(*db) : Result<QStringList>::failure(s.error());
+    Result<QStringList> sets = [&]() -> Result<QStringList> {
+        auto db = connection::open(params, registry, kConn);
+        if (!db)
+            return Result<QStringList>::failure(db.error());
+        Status s = schema::ensureCurrent(*db);
+        if (s)
+            s = ensureBuiltInRow(*db);
+        return s ? registeredDatabases(*db) : Result<QStringList>::failure(s.error());
+    }();
     connection::close(kConn);
     if (!sets)
         return Result<Report>::failure(sets.error());
