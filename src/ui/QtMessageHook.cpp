@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -30,18 +31,28 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// "名称(*.xls)|*.xls" style filters become Qt's "名称 (*.xls)".
-QString qtFilter(const QString &filter)
+} // namespace
+
+// "名称(*.xls)|*.xls" style filters become Qt's "名称(*.xls)". Qt reads the patterns in the last
+// parentheses, separated by blanks: "网页(*.htm; *.html)" becomes "网页(*.htm *.html)", since
+// "*.htm;" would match no file.
+QString QtMessageHook::qtFilter(const QString &filter)
 {
     const qsizetype bar = filter.indexOf(u'|');
     if (bar < 0)
         return filter;
     const QString label = filter.left(bar);
     const QString pattern = filter.mid(bar + 1);
-    return label.contains(pattern) ? label : label + QStringLiteral(" (") + pattern + u')';
+    auto patterns = [](const QString &text) {
+        QStringList parts = text.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+        return parts.join(u' ');
+    };
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(.*)\\(([^()]*)\\)\\s*$")).match(label);
+    if (m.hasMatch())
+        return m.captured(1) + u'(' + patterns(m.captured(2)) + u')';
+    return label + QStringLiteral(" (") + patterns(pattern) + u')';
 }
-
-} // namespace
 
 bool QtMessageHook::notice(const QString &caption, const QString &text, MessageIcon icon)
 {

@@ -1,0 +1,38 @@
+#include "DocumentWindow.h"
+
+#include "Messages.h"
+
+#include <QAction>
+
+DocumentWindow::DocumentWindow(Session &session, QWidget *parent)
+    : ShopDialog(parent), m_session(session)
+{
+    m_settle = makeAction(QStringLiteral("settleAction"), QKeySequence(Qt::Key_F1), &DocumentWindow::settle);
+    m_new = makeAction(QStringLiteral("newAction"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                       &DocumentWindow::newDocument);
+    m_save = makeAction(QStringLiteral("saveAction"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                        &DocumentWindow::saveDocument);
+    m_openOld = makeAction(QStringLiteral("openOldAction"), QKeySequence(Qt::Key_F8),
+                           &DocumentWindow::openOldDocument);
+    m_shortcuts = makeAction(QStringLiteral("shortcutsAction"), QKeySequence(Qt::CTRL | Qt::Key_H),
+                             &DocumentWindow::showShortcuts);
+}
+
+QAction *DocumentWindow::makeAction(const QString &name, const QKeySequence &keys,
+                                    void (DocumentWindow::*slot)())
+{
+    auto *a = new QAction(this);
+    a->setObjectName(name);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+    return a;
+}
+
+void DocumentWindow::showShortcuts()
+{
+    const QString text = shortcutNotice();
+    if (!text.isEmpty())
+        show_message(text, QStringLiteral("1"), QStringLiteral("1"));
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "GridColumn.h"
+#include "ShopDialog.h"
+#include "SqlFilter.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class DateRange;
+class FooterGrid;
+class QAction;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class Session;
+
+// A statement with its bound values, as a list window's search builds it.
+struct ListQuery
+{
+    QString statement;
+    QVariantList values;
+};
+
+// What a list window is made of, as data.
+struct ListWindowSetup
+{
+    QString className;             // the window's objectName
+    QString caption;
+    QList<GridColumn> columns;
+    QString gridName = QStringLiteral("GridEh");
+    QString templateName;          // the list print template
+    QString shortcutNotice;        // "常用快捷键"; empty: the standard five lines
+    bool sortable = false;         // clicking a title sorts
+    QString layoutIni;             // e.g. "GridColumns.ini": personal layout under TempIni
+};
+
+// The frame every list window (histories, queries, records) is built on: a filter bar the
+// window fills, "查询(F1)" (F1), "清除(&C)", the window's own buttons, a menu button with
+// "1.精确查询" and the other items the window adds, and the grid with its footer. A window
+// derives from it (or configures it) and supplies its filters, its statement (buildQuery or
+// setQueryBuilder), columns, template name and buttons.
+class ListWindow : public ShopDialog
+{
+    Q_OBJECT
+public:
+    ListWindow(Session &session, const ListWindowSetup &setup, QWidget *parent = nullptr);
+
+    Session &session() const { return m_session; }
+    const ListWindowSetup &setup() const { return m_setup; }
+    FooterGrid *grid() const { return m_grid; }
+
+    // --- filter bar ---------------------------------------------------------------------------
+    // Adds a labelled filter in the next place of the bar (a fixed number of filters per row);
+    // the widget's objectName should be set by the caller. Filters added here are emptied by
+    // "清除(&C)" (text boxes, drop-down searches, pinyin boxes, date ranges).
+    void addFilter(const QString &label, QWidget *widget);
+    // A date range added to the bar (and reset by "清除(&C)").
+    DateRange *addDateRange(const QString &fromCaption, const QString &toCaption);
+    void setFiltersPerRow(int count);
+    // The bar's layout, for windows that place controls themselves.
+    QGridLayout *filterLayout() const { return m_filterLayout; }
+    // Something "清除(&C)" should reset that was not added with addFilter.
+    void registerFilter(QWidget *widget);
+
+    // --- buttons and menu -----------------------------------------------------------------------
+    QPushButton *searchButton() const { return m_searchButton; }
+    QPushButton *clearButton() const { return m_clearButton; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    QMenu *menu() const { return m_menu; }
+    // A button beside "查询(F1)" / "清除(&C)". With a right code it is disabled when shown to a
+    // user who does not hold the right.
+    QPushButton *addButton(const QString &caption, const QString &objectName,
+                           std::function<void()> onClick = {}, const QString &rightCode = {});
+    // The usual export button: grid_export of the grid.
+    QPushButton *addExportButton(const QString &caption = QStringLiteral("导出EXCEL"),
+                                 const QString &objectName = QStringLiteral("exportButton"));
+    // The usual print button: printList().
+    QPushButton *addPrintButton(const QString &caption = QStringLiteral("打印清单"),
+                                const QString &objectName = QStringLiteral("printButton"));
+
+    // Menu items, in the order the window adds them.
+    QAction *addExactMatchItem(const QString &text = QStringLiteral("1.精确查询"));
+    QAction *addDesignItem(const QString &text = QStringLiteral("2.设计报表"),
+                           const QString &templateName = {});
+    QAction *addToggleItem(const QString &text, bool checked);
+    QAction *addShortcutItem(const QString &text = QStringLiteral("3.常用快捷键"));
+    QAction *addCloseItem(const QString &text = QStringLiteral("4.关闭 (Esc)"));
+    QAction *addMenuItem(const QString &text, std::function<void()> onTrigger);
+    void addMenuSeparator();
+    // "1.精确查询", "2.设计报表", "3.常用快捷键", "4.关闭 (Esc)".
+    void addStandardMenu();
+
+    // Whether "1.精确查询" is ticked.
+    bool exactMatch() const;
+    // A text filter that is exact or "contains" by the "1.精确查询" tick.
+    void addTextFilter(SqlFilter &filter, const QStringList &columns, const QString &text) const;
+    // A name filter (the column, its _jm and _wbjm) by the tick.
+    void addNameFilter(SqlFilter &filter, const QString &column, const QString &text) const;
+    // A new filter for this window's engine, starting with oper_zv = the shop.
+    SqlFilter shopFilter() const;
+
+    // The standard shortcut notice of list windows (查询 F1, 清除 Alt+C, 关闭窗口 Esc,
+    // 锁定系统 Win+Del, 强制退出 Win+F4), one numbered line each, aligned with blanks.
+    static QString standardShortcutNotice();
+
+    // --- searching ---------------------------------------------------------------------------
+    // For windows described as data: the statement of the search (nothing: do not search, the
+    // builder has told the user why).
+    void setQueryBuilder(std::function<std::optional<ListQuery>()> builder);
+    // Runs the search; false when the statement failed (shown in the error box) or was refused.
+    bool search();
+    // Empties the filters added to the bar.
+    virtual void clearFilters();
+
+    // --- commands ------------------------------------------------------------------------------
+    void exportGrid();
+    // Printing and report design (hooks; the printing subsystem connects to the signals).
+    virtual void printList();
+    virtual void designReport(const QString &templateName);
+    void showShortcutNotice();
+
+Q_SIGNALS:
+    void printRequested(const QString &templateName);
+    void designRequested(const QString &templateName);
+    // After every search (the grid holds the result).
+    void searched();
+
+protected:
+    // The statement of a search; the default asks the query builder.
+    virtual std::optional<ListQuery> buildQuery();
+    void firstShow() override;
+    // Area under the grid (a second grid of lines, legends).
+    QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
+    // The row of buttons.
+    QHBoxLayout *buttonLayout() const { return m_buttonLayout; }
+
+private:
+    Session &m_session;
+    ListWindowSetup m_setup;
+    FooterGrid *m_grid;
+    QGridLayout *m_filterLayout;
+    QHBoxLayout *m_buttonLayout;
+    QVBoxLayout *m_bodyLayout;
+    QPushButton *m_searchButton;
+    QPushButton *m_clearButton;
+    QToolButton *m_menuButton;
+    QMenu *m_menu;
+    QAction *m_exactAction = nullptr;
+    int m_filterCount = 0;
+    int m_extraButtons = 0;
+    int m_filtersPerRow = 4;
+    QList<QWidget *> m_filters;
+    QList<QPair<QWidget *, QString>> m_rightButtons;
+    std::function<std::optional<ListQuery>()> m_builder;
+};
