@@ -1,5 +1,7 @@
 #include "Installation.h"
 
+#include "Printing.h"
+
 #include "Dialect.h"
 #include "Schema.h"
 #include "SchemaDef.h"
@@ -72,6 +74,9 @@ Result<Report> initialise(const ConnectionSettings &settings)
         if (!QDir().mkpath(path))
             return Result<Report>::failure(QStringLiteral("无法创建文件夹：%1").arg(path));
     }
+    if (auto copied = report::install_shipped_templates(QDir(settings.workFolder).filePath(QStringLiteral("Print")));
+        !copied)
+        return Result<Report>::failure(copied.error());
     const ServerParams params = settings.serverParams();
     const QString registry = QString::fromLatin1(TData::kRegistryDatabase);
     auto exists = connection::exists(params, registry);

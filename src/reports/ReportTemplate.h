@@ -56,6 +56,8 @@ struct Band
     QString dataset;   // Detail: the dataset it repeats over
     // Lists: a header or detail band with `autoColumns` lays out one cell per visible column of
     // the dataset (titles and widths as the printing window gives them), after its own items.
+    // The cells take the band's bottom row, as high as the detail band (a header band may hold
+    // other texts above them), and start right of the band's own texts in that row.
     bool autoColumns = false;
     QList<Item> items;
 };
