@@ -2,11 +2,13 @@
 
 #include "DatabaseError.h"
 #include "DateRange.h"
+#include "Designer.h"
 #include "DropDownSearch.h"
 #include "FooterGrid.h"
 #include "GridExport.h"
 #include "Messages.h"
 #include "PinyinComboBox.h"
+#include "PrintJobs.h"
 #include "Rights.h"
 #include "Session.h"
 
@@ -315,6 +317,11 @@ void ListWindow::printList()
 void ListWindow::designReport(const QString &templateName)
 {
     Q_EMIT designRequested(templateName);
+    // The designer previews with the window's own rows when it has any.
+    report::Input input;
+    if (m_grid->isOpen() && m_grid->hasRows())
+        input = report::list_print_input(m_session, report::grid_dataset(*m_grid), m_setup.caption);
+    design_report(m_session, templateName, input, this);
 }
 
 void ListWindow::showShortcutNotice()

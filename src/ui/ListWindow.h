@@ -123,7 +123,8 @@ public:
 
     // --- commands ------------------------------------------------------------------------------
     void exportGrid();
-    // Printing and report design (hooks; the printing subsystem connects to the signals).
+    // Printing (a hook; the printing subsystem connects to the signal) and report design
+    // (opens the designer on the template, previewing with the grid's rows).
     virtual void printList();
     virtual void designReport(const QString &templateName);
     void showShortcutNotice();
