@@ -22,7 +22,7 @@ import os
 import sys
 
 FORMAT_VERSION = 1
-FONT = "Noto Sans CJK SC"
+FONT = "WenQuanYi Micro Hei"
 MONEY = "0.00"
 
 # Usable widths between the default 10 mm margins.

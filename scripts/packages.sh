@@ -4,7 +4,7 @@ SHOPDESK_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
     qt6-charts-dev libqt6opengl6-dev
     libsodium-dev libfreexl-dev libxlsxwriter-dev libkainjow-mustache-dev
-    fonts-noto-cjk poppler-utils
+    fonts-noto-cjk fonts-wqy-microhei poppler-utils
 )
 
 install_packages() {

@@ -71,7 +71,7 @@ struct Template
     QString pageSize = QStringLiteral("A4"); // A4, A5, B5, Letter
     bool landscape = false;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10; // mm
-    Font font{QStringLiteral("Noto Sans CJK SC"), 10, false, false};
+    Font font{QStringLiteral("WenQuanYi Micro Hei"), 10, false, false};
     QList<Band> bands;
 
     // Reads a template file; a missing file is a failure the caller may treat as "empty report".

@@ -83,12 +83,11 @@ void TestDesigner::select(TForm_report_design *w, int band, int item)
 QString TestDesigner::pdfText(const QString &pdf)
 {
     QProcess p;
-    // Raw order: the layout mode loses characters of some mixed Latin and digit runs. The
-    // extracted text uses CJK radical code points for some characters; NFKC maps them back.
+    // Raw order: text in the order it was drawn, one cell after another.
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void TestDesigner::chooserFromTheToolsMenu()

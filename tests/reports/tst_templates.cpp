@@ -36,8 +36,7 @@ private:
     // numbers 10.5, 20.5, 30.5 for fields the template sums or formats.
     static report::Dataset byHand(const report::Template &tpl);
     static QString pdfText(const QString &pdf);
-    // Without blanks, and with the radical code points the extracted text uses for a few
-    // characters (车 长 风 页 户 见 门 马 黄) folded to the characters themselves.
+    // Without blanks.
     static QString squeeze(QString s);
 
     std::unique_ptr<KitSession> m_kit;
@@ -101,20 +100,15 @@ report::Dataset TestTemplates::byHand(const report::Template &tpl)
 QString TestTemplates::pdfText(const QString &pdf)
 {
     QProcess p;
-    // Raw order: the layout mode loses characters of some mixed Latin and digit runs. The
-    // extracted text uses CJK radical code points for some characters; NFKC maps them back.
+    // Raw order: text in the order it was drawn, one cell after another.
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString TestTemplates::squeeze(QString s)
 {
-    static const QString radicals = QStringLiteral("⻋⻓⻛⻚戶⻅⻔⻢⻩");
-    static const QString characters = QStringLiteral("车长风页户见门马黄");
-    for (int i = 0; i < radicals.size(); ++i)
-        s.replace(radicals.at(i), characters.at(i));
     return s.remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 

@@ -25,13 +25,15 @@ QFont fontFor(const Font &own, const Font &base)
 {
     const QString family = own.family.isEmpty() ? base.family : own.family;
     QFont f;
-    // Latin letters and digits set in the CJK fonts come out of PDF files as unreadable text
-    // (their shaped glyphs have no character mapping); a Latin font takes them, the CJK font
-    // the Chinese text.
+    // Text in a PDF must read back as the characters printed (searching, copying, checking).
+    // The Noto CJK fonts fail that: Latin glyphs shaped by them carry no character mapping, and
+    // ideographs that share a glyph with a Kangxi radical (金, 页, 车 ...) read back as the
+    // radical. WenQuanYi Micro Hei has neither problem, so it is the default and the fallback;
+    // a template that names a Noto CJK font gets a Latin font in front of it.
     if (family.contains(QLatin1String("CJK"), Qt::CaseInsensitive))
         f.setFamilies({QStringLiteral("DejaVu Sans"), family});
     else
-        f.setFamilies({family, QStringLiteral("Noto Sans CJK SC")});
+        f.setFamilies({family, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     f.setPointSizeF(own.size > 0 ? own.size : (base.size > 0 ? base.size : 10));
     f.setBold(own.bold || base.bold);
     f.setItalic(own.italic || base.italic);
