@@ -360,7 +360,7 @@ void TestTemplates::everyTemplatePrints_data()
                                            "WHERE oper_zv = ?"),
                             {}, QStringLiteral("FR_DataSet_qd_2")));
         return in;
-    }) << QStringList{kShop, "出入库对帐单", "客户/供应商", "顺风汽修", "销售欠款:", "800.00", "进货单据:1张",
+    }) << QStringList{kShop, "出入库对帐单", "客户/供应商", "顺风汽修", "广州配件厂", "RK2603020001", "销售欠款:", "800.00", "进货单据:1张",
                       "进货欠款:", "400.00"};
     QTest::newRow("pjxsyhb") << "pjxsyhb" << handMade() << QStringList{kShop, "配件销售月汇表", "12月", "pjmc-2", "61.5"};
     QTest::newRow("zmkchzb") << "zmkchzb" << handMade()

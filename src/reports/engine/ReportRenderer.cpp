@@ -108,7 +108,6 @@ void ReportLayout::paginate()
 {
     const Band *title = m_template.band(Band::Kind::Title);
     const Band *header = m_template.band(Band::Kind::PageHeader);
-    const Band *detail = m_template.band(Band::Kind::Detail);
     const Band *footer = m_template.band(Band::Kind::PageFooter);
     const Band *summary = m_template.band(Band::Kind::Summary);
     const double limit = m_pageSize.height() - m_template.marginBottom - (footer ? footer->height : 0);
@@ -137,9 +136,15 @@ void ReportLayout::paginate()
     };
 
     newPage();
-    if (detail && m_detail) {
-        for (int row = 0; row < m_detail->rows.size(); ++row)
-            place(detail, row, row + 1);
+    // Each detail band in turn, over its own dataset (a reconciliation prints the stock that
+    // went out, then the stock that came in).
+    for (const Band &band : std::as_const(m_template.bands)) {
+        if (band.kind != Band::Kind::Detail)
+            continue;
+        if (const Dataset *dataset = datasetFor(band)) {
+            for (int row = 0; row < dataset->rows.size(); ++row)
+                place(&band, row, row + 1);
+        }
     }
     if (summary)
         place(summary, m_detail ? int(m_detail->rows.size()) - 1 : -1, 0);
@@ -153,7 +158,7 @@ QList<ReportLayout::Cell> ReportLayout::cells(const PlacedBand &placed, int page
 {
     QList<Cell> out;
     const Band &band = *placed.band;
-    const Dataset *dataset = band.kind == Band::Kind::Detail ? m_detail : datasetFor(band);
+    const Dataset *dataset = datasetFor(band);
     TextContext context;
     context.dataset = dataset;
     context.row = placed.row;
