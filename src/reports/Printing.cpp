@@ -184,10 +184,11 @@ Result<Input> document_print_input(const Session &session, DocumentSide side,
     return in;
 }
 
-Input list_print_input(const Session &session, Dataset rows, const QString &listTitle)
+Input list_print_input(const Session &session, Dataset rows, const QString &listTitle,
+                       const QString &datasetName)
 {
     Input in;
-    rows.name = QStringLiteral("FR_DataSet_qd");
+    rows.name = datasetName;
     in.addDataset(rows);
     in.setVariable(QStringLiteral("zv_title"), session.globals().company.value(QStringLiteral("gsmc")));
     in.setVariable(QStringLiteral("zv_codename"), listTitle);

@@ -47,8 +47,10 @@ QString document_kind_name(const QString &number, DocumentSide side, bool financ
 Result<Input> document_print_input(const Session &session, DocumentSide side,
                                    const QString &number, bool finance);
 
-// A list print: the rows as FR_DataSet_qd, the shop's name, the list title and the time.
-Input list_print_input(const Session &session, Dataset rows, const QString &listTitle);
+// A list print: the rows as FR_DataSet_qd (record windows — customers, suppliers, staff, part
+// attributes — print theirs as FR_DataSet), the shop's name, the list title and the time.
+Input list_print_input(const Session &session, Dataset rows, const QString &listTitle,
+                       const QString &datasetName = QStringLiteral("FR_DataSet_qd"));
 
 // A stocktake print: its lines as FR_DataSet and the stocktake variables.
 Result<Input> stocktake_print_input(const Session &session, const QString &number);

@@ -104,13 +104,13 @@ Dataset grid_dataset(const FooterGrid &grid)
 }
 
 PrintOutcome print_list(Session &session, const QString &templateName, const FooterGrid &grid,
-                        const QString &listTitle, QWidget *parent)
+                        const QString &listTitle, QWidget *parent, const QString &datasetName)
 {
     if (!grid.isOpen() || !grid.hasRows())
         return PrintOutcome::Nothing;
     if (!PrintSettings::from(session.globals()).enabled)
         return PrintOutcome::Nothing;
-    return print_report(session, templateName, list_print_input(session, grid_dataset(grid), listTitle),
+    return print_report(session, templateName, list_print_input(session, grid_dataset(grid), listTitle, datasetName),
                         parent);
 }
 

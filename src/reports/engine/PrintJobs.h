@@ -28,7 +28,8 @@ PrintOutcome print_document(Session &session, DocumentSide side, const QString &
 // The rows of a list window's grid (every field, the visible columns with their titles, widths
 // and formats) with a list template.
 PrintOutcome print_list(Session &session, const QString &templateName, const FooterGrid &grid,
-                        const QString &listTitle, QWidget *parent = nullptr);
+                        const QString &listTitle, QWidget *parent = nullptr,
+                        const QString &datasetName = QStringLiteral("FR_DataSet_qd"));
 
 // Steps shared by every print: load the template, then print directly or open the preview
 // (nothing when printing is off). Failures show the printer message.
