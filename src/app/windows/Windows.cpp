@@ -4,4 +4,6 @@ void register_all_windows(WindowTable &table)
 {
     register_system_windows(table);
     register_report_windows(table);
+    register_master_windows(table);
+    register_parts_windows(table);
 }
