@@ -1,0 +1,187 @@
+#include "Dictionary.h"
+
+#include "Session.h"
+#include "Sql.h"
+#include "Transaction.h"
+
+namespace dictionary {
+
+namespace {
+
+const QString kBrand = QStringLiteral("车型品牌");
+const QString kModel = QStringLiteral("车型");
+const QString kWarehouse = QStringLiteral("仓库");
+const QString kPayment = QStringLiteral("付款方式");
+const QString kInvoice = QStringLiteral("发票类型");
+const QString kAccount = QStringLiteral("收支帐户");
+
+QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString blankMessage(const QString &kind)
+{
+    return QStringLiteral("【") + kind + QStringLiteral("】不能为空！");
+}
+
+// The kind-specific columns and their values (everything but lb, mc and the audit columns).
+void extras(const QString &kind, const Entry &e, QStringList &columns, QVariantList &values)
+{
+    if (hasDefaultFlag(kind)) {
+        columns << QStringLiteral("mr");
+        values << flag(e.isDefault);
+    }
+    if (kind == kPayment) {
+        columns << QStringLiteral("bs") << QStringLiteral("szzh");
+        values << flag(e.paidAtOnce) << e.account.trimmed();
+    } else if (kind == kInvoice) {
+        const QString rate = e.taxRate.trimmed();
+        columns << QStringLiteral("bs");
+        values << (rate.isEmpty() ? QStringLiteral("0") : rate);
+    } else if (kind == kModel) {
+        const QString brand = e.brandId.trimmed();
+        columns << QStringLiteral("glid");
+        values << (brand.isEmpty() ? QStringLiteral("0") : brand);
+    }
+}
+
+Status clearDefaults(Session &session, const QString &kind, const Entry &e)
+{
+    if (!hasDefaultFlag(kind) || !e.isDefault)
+        return {};
+    return Status::from(sql::exec(session.db(),
+                                  QStringLiteral("UPDATE DataDictionary SET mr = '0' "
+                                                 "WHERE oper_zv = ? AND lb = ?"),
+                                  {session.globals().ShopCode, kind}));
+}
+
+Status checkKind(const QString &kind)
+{
+    if (!kinds().contains(kind))
+        return Status::failure(QStringLiteral("未知的字典类别：") + kind);
+    return {};
+}
+
+} // namespace
+
+const QStringList &kinds()
+{
+    static const QStringList list = {
+        kBrand, kModel, QStringLiteral("产地"), QStringLiteral("单位"), kWarehouse,
+        QStringLiteral("货位"), QStringLiteral("配件分类"), kPayment, kInvoice,
+        QStringLiteral("运输方式"), QStringLiteral("包装方式"), QStringLiteral("退货原因"),
+        QStringLiteral("客户分类"), QStringLiteral("客户区域"), kAccount,
+        QStringLiteral("收支项目")};
+    return list;
+}
+
+QString kindOfPage(int page)
+{
+    return page >= 0 && page < kinds().size() ? kinds().at(page) : QString();
+}
+
+bool hasDefaultFlag(const QString &kind)
+{
+    return kind == kWarehouse || kind == kPayment || kind == kInvoice;
+}
+
+Result<qint64> add(Session &session, const QString &kind, const Entry &entry)
+{
+    if (Status s = checkKind(kind); !s)
+        return Result<qint64>::failure(s.error());
+    const QString name = entry.name.trimmed();
+    if (name.isEmpty())
+        return Result<qint64>::failure(blankMessage(kind));
+
+    QStringList columns = {QStringLiteral("lb"), QStringLiteral("mc")};
+    QVariantList values = {kind, name};
+    extras(kind, entry, columns, values);
+    if (kind == kAccount) {
+        columns << QStringLiteral("qcje") << QStringLiteral("zmje");
+        values << entry.openingAmount << entry.openingAmount;
+    }
+    const Globals &g = session.globals();
+    columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no") << QStringLiteral("oper_name");
+    values << g.ShopCode << g.CurrentUserCode << g.CurrentUserName;
+
+    qint64 id = 0;
+    Status s = inTransaction(session.db(), [&]() -> Status {
+        if (Status c = clearDefaults(session, kind, entry); !c)
+            return c;
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        auto q = sql::exec(session.db(),
+                           QStringLiteral("INSERT INTO DataDictionary (") + columns.join(u',')
+                               + QStringLiteral(") VALUES (") + marks.join(u',') + u')',
+                           values);
+        if (!q)
+            return Status::from(q);
+        auto last = sql::scalar(session.db(),
+                                QStringLiteral("SELECT MAX(id) FROM DataDictionary "
+                                               "WHERE oper_zv = ? AND lb = ?"),
+                                {g.ShopCode, kind});
+        if (!last)
+            return Status::from(last);
+        id = last->toLongLong();
+        return {};
+    });
+    if (!s)
+        return Result<qint64>::failure(s.error());
+    return id;
+}
+
+Status modify(Session &session, const QString &kind, qint64 id, const Entry &entry)
+{
+    if (Status s = checkKind(kind); !s)
+        return s;
+    const QString name = entry.name.trimmed();
+    if (name.isEmpty())
+        return Status::failure(blankMessage(kind));
+    if (id <= 0)
+        return Status::failure(QStringLiteral("请双击网格中你要修改的记录！"));
+
+    QStringList columns = {QStringLiteral("mc")};
+    QVariantList values = {name};
+    extras(kind, entry, columns, values); // never qcje / zmje
+    const Globals &g = session.globals();
+    columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no") << QStringLiteral("oper_name");
+    values << g.ShopCode << g.CurrentUserCode << g.CurrentUserName;
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << c + QStringLiteral(" = ?");
+    values << id;
+
+    return inTransaction(session.db(), [&]() -> Status {
+        if (Status c = clearDefaults(session, kind, entry); !c)
+            return c;
+        return Status::from(sql::exec(session.db(),
+                                      QStringLiteral("UPDATE DataDictionary SET ")
+                                          + sets.join(QStringLiteral(", "))
+                                          + QStringLiteral(" WHERE id = ?"),
+                                      values));
+    });
+}
+
+Status remove(Session &session, qint64 id)
+{
+    return Status::from(
+        sql::exec(session.db(), QStringLiteral("DELETE FROM DataDictionary WHERE id = ?"), {id}));
+}
+
+QString listStatement(const QString &kind, const QString &brandId)
+{
+    QString s = QStringLiteral("SELECT id, lb, mc, glid, bs, mr, szzh, qcje, zmje, oper_zv, "
+                               "oper_no, oper_name FROM DataDictionary WHERE oper_zv = ? AND lb = ?");
+    if (kind == kModel && !brandId.isEmpty() && brandId != QStringLiteral("0"))
+        s += QStringLiteral(" AND glid = ?");
+    return s + QStringLiteral(" ORDER BY id");
+}
+
+QVariantList listValues(Session &session, const QString &kind, const QString &brandId)
+{
+    QVariantList v = {session.globals().ShopCode, kind};
+    if (kind == kModel && !brandId.isEmpty() && brandId != QStringLiteral("0"))
+        v << brandId;
+    return v;
+}
+
+} // namespace dictionary
