@@ -1,0 +1,320 @@
+#include "TForm_zl_pjform.h"
+
+#include "DatabaseError.h"
+#include "DropDownSearch.h"
+#include "FooterGrid.h"
+#include "Messages.h"
+#include "Modal.h"
+#include "Pinyin.h"
+#include "PinyinComboBox.h"
+#include "PrintJobs.h"
+#include "Session.h"
+#include "SqlOrder.h"
+
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PartForm::PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent)
+    : QWidget(parent), m_session(session), m_fields(fields)
+{
+    auto *g = new QGridLayout(this);
+    g->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (const PartFormField &f : fields) {
+        QWidget *w = nullptr;
+        if (f.type == PartFormField::Choice) {
+            w = new PinyinComboBox;
+        } else {
+            auto *e = new QLineEdit;
+            if (f.type == PartFormField::Number) {
+                auto *v = new QDoubleValidator(-1e12, 1e12, 6, e);
+                v->setLocale(QLocale::c());
+                v->setNotation(QDoubleValidator::StandardNotation);
+                e->setValidator(v);
+                e->setAlignment(Qt::AlignRight);
+            }
+            w = e;
+        }
+        w->setObjectName(f.column);
+        m_widgets.insert(f.column, w);
+        auto *label = new QLabel(f.label);
+        label->setBuddy(w);
+        g->addWidget(label, i / 2, (i % 2) * 2);
+        g->addWidget(w, i / 2, (i % 2) * 2 + 1);
+        ++i;
+    }
+    if (QLineEdit *name = nameBox())
+        if (auto *initials = qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc_jm"))))
+            connect(name, &QLineEdit::textEdited, initials,
+                    [initials](const QString &text) { initials->setText(pinyin_initials(text)); });
+}
+
+void PartForm::fillChoices()
+{
+    for (const PartFormField &f : m_fields) {
+        if (f.type != PartFormField::Choice)
+            continue;
+        auto *box = static_cast<PinyinComboBox *>(field(f.column));
+        if (!database_ok(combobox_fill(m_session.db(), m_session.globals(),
+                                       QStringLiteral("DataDictionary"), QStringLiteral("mc"), box,
+                                       QStringLiteral("lb = ?"), {f.kind})))
+            return;
+        combobox_reset(box);
+    }
+}
+
+QLineEdit *PartForm::nameBox() const
+{
+    return qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc")));
+}
+
+void PartForm::showRecord(const PartBinding &binding)
+{
+    for (const auto &[column, value] : binding.texts)
+        setText(column, *value);
+    for (const auto &[column, value] : binding.numbers)
+        setNumber(column, *value);
+}
+
+void PartForm::readRecord(const PartBinding &binding) const
+{
+    for (const auto &[column, value] : binding.texts)
+        *value = text(column);
+    for (const auto &[column, value] : binding.numbers)
+        *value = number(column);
+}
+
+void PartForm::typeName(const QString &name)
+{
+    nameBox()->setText(name);
+    if (auto *initials = qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc_jm"))))
+        initials->setText(pinyin_initials(name));
+}
+
+QString PartForm::text(const QString &column) const
+{
+    QWidget *w = field(column);
+    if (auto *box = qobject_cast<PinyinComboBox *>(w))
+        return box->text();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    return {};
+}
+
+void PartForm::setText(const QString &column, const QString &value)
+{
+    QWidget *w = field(column);
+    if (auto *box = qobject_cast<PinyinComboBox *>(w))
+        box->setText(value);
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(value);
+}
+
+double PartForm::number(const QString &column) const
+{
+    return QLocale::c().toDouble(text(column).trimmed());
+}
+
+void PartForm::setNumber(const QString &column, double value)
+{
+    setText(column, QLocale::c().toString(value, 'g', 15));
+}
+
+int grid_step(FooterGrid *grid, int delta)
+{
+    const int row = grid->currentRow() + delta;
+    if (grid->currentRow() < 0 || row < 0 || row >= grid->rowCount())
+        return 0;
+    grid->setCurrentRow(row);
+    return grid->value(row, QStringLiteral("id")).toInt();
+}
+
+void grid_refresh_at(FooterGrid *grid, Session &session, int id)
+{
+    if (grid->isOpen() && !database_ok(grid->reload(session.db())))
+        return;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->value(r, QStringLiteral("id")).toInt() == id) {
+            grid->setCurrentRow(r);
+            return;
+        }
+}
+
+void RecordListWindow::addRecord()
+{
+    openModal(recordDialog(0));
+}
+
+void RecordListWindow::editRecord()
+{
+    if (!grid()->hasRows() || grid()->currentRow() < 0)
+        return;
+    openModal(recordDialog(grid()->currentValue(QStringLiteral("id")).toInt()));
+}
+
+void RecordListWindow::deleteRecord()
+{
+    if (!grid()->hasRows() || grid()->currentRow() < 0)
+        return;
+    if (!show_message(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("2")))
+        return;
+    const int row = grid()->currentRow();
+    if (!database_ok(removeRecord(grid()->currentValue(QStringLiteral("id")).toInt())))
+        return;
+    if (database_ok(grid()->reload(session().db())) && grid()->hasRows())
+        grid()->setCurrentRow(qMin(row, grid()->rowCount() - 1));
+}
+
+void RecordListWindow::refreshAt(int id)
+{
+    if (!grid()->isOpen())
+        search();
+    grid_refresh_at(grid(), session(), id);
+}
+
+int RecordListWindow::step(int delta)
+{
+    return grid_step(grid(), delta);
+}
+
+void RecordListWindow::addRecordButtons(const QStringList &captions, const QStringList &rights)
+{
+    addButton(
+        captions.value(0), QStringLiteral("addButton"), [this] { addRecord(); }, rights.value(0));
+    addButton(
+        captions.value(1), QStringLiteral("editButton"), [this] { editRecord(); }, rights.value(1));
+    addButton(
+        captions.value(2), QStringLiteral("deleteButton"), [this] { deleteRecord(); },
+        rights.value(2));
+    connect(grid(), &FooterGrid::activated, this, [this](int) { editRecord(); });
+}
+
+QLineEdit *RecordListWindow::addLineFilter(const QString &label, const QString &column)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(column);
+    addFilter(label, e);
+    return e;
+}
+
+PinyinComboBox *RecordListWindow::addChoiceFilter(const QString &label, const QString &column,
+                                                  const QString &kind)
+{
+    auto *b = new PinyinComboBox;
+    b->setObjectName(column);
+    addFilter(label, b);
+    m_choiceFilters.append({b, kind});
+    return b;
+}
+
+DropDownSearch *RecordListWindow::addNameSearch(const QString &label, const QString &column,
+                                                const QString &table, const QString &extraCondition)
+{
+    auto *box = new DropDownSearch;
+    box->setObjectName(column);
+    addFilter(label, box);
+    connect(box, &DropDownSearch::searchRequested, this,
+            [this, box, column, table, extraCondition] {
+                database_ok(dropdown_search(session().db(), session().globals(), table, column, box,
+                                            SqlOrder::asc(column), extraCondition));
+            });
+    return box;
+}
+
+void RecordListWindow::printUnderTitle(const QString &title)
+{
+    connect(this, &ListWindow::printRequested, this, [this, title](const QString &templateName) {
+        report::print_list(session(), templateName, *grid(), title, this);
+    });
+}
+
+void RecordListWindow::firstShow()
+{
+    ListWindow::firstShow();
+    for (const auto &[box, kind] : m_choiceFilters) {
+        if (!database_ok(combobox_fill(session().db(), session().globals(),
+                                       QStringLiteral("DataDictionary"), QStringLiteral("mc"), box,
+                                       QStringLiteral("lb = ?"), {kind})))
+            return;
+        combobox_reset(box);
+    }
+}
+
+void finish_record_save(RecordListWindow *list, QDialog *dialog, int id, bool modifying)
+{
+    if (list)
+        list->refreshAt(id);
+    if (modifying)
+        dialog->accept();
+}
+
+PartRecordDialog::PartRecordDialog(Session &session, RecordListWindow *list, int id,
+                                   const QString &className, const QString &caption,
+                                   const QList<PartFormField> &fields, QWidget *parent)
+    : ShopDialog(parent), m_session(session), m_list(list), m_id(id)
+{
+    setObjectName(className);
+    setCaption(caption);
+    m_form = new PartForm(session, fields);
+    auto button = [this](const QString &text, const QString &name, std::function<void()> onClick) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, std::move(onClick));
+        return b;
+    };
+    m_prev =
+        button(QStringLiteral("上一条记录"), QStringLiteral("prevButton"), [this] { move(-1); });
+    m_next =
+        button(QStringLiteral("下一条记录"), QStringLiteral("nextButton"), [this] { move(1); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_prev);
+    buttons->addWidget(m_next);
+    buttons->addStretch();
+    buttons->addWidget(
+        button(QStringLiteral("保存(&S)"), QStringLiteral("saveButton"), [this] { saveRow(); }));
+    buttons->addWidget(
+        button(QStringLiteral("关闭(Esc)"), QStringLiteral("closeButton"), [this] { reject(); }));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_form);
+    layout->addLayout(buttons);
+    enableFocusChain();
+}
+
+void PartRecordDialog::firstShow()
+{
+    m_form->fillChoices();
+    if (m_id != 0 && !load(m_id)) {
+        reject();
+        return;
+    }
+    m_form->field(QStringLiteral("pjbm"))->setFocus();
+}
+
+void PartRecordDialog::move(int delta)
+{
+    if (!m_list)
+        return;
+    if (const int id = m_list->step(delta); id != 0)
+        load(id);
+}
+
+bool PartRecordDialog::nameGiven()
+{
+    if (!m_form->text(QStringLiteral("pjmc")).trimmed().isEmpty())
+        return true;
+    show_message(QStringLiteral("【配件名称】不能为空！"), QStringLiteral("1"),
+                 QStringLiteral("1"));
+    m_form->nameBox()->setFocus();
+    return false;
+}
+
+void PartRecordDialog::finishSave(int id)
+{
+    finish_record_save(m_list, this, id, m_id != 0);
+}

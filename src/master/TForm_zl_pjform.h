@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ListWindow.h"
+#include "Result.h"
+#include "ShopDialog.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class FooterGrid;
+class QGridLayout;
+class DropDownSearch;
+class PinyinComboBox;
+class QPushButton;
+class QLineEdit;
+class Session;
+
+// One field of a part form: the column it edits, its label and how it is edited.
+struct PartFormField
+{
+    enum Kind
+    {
+        Text,   // a text box
+        Choice, // a pinyin combo box filled from the dictionary kind `kind`
+        Number, // a number box (quantities, prices)
+    };
+    QString column;
+    QString label;
+    Kind type = Text;
+    QString kind;
+};
+
+// The members of a record bound to the columns of a part form.
+struct PartBinding
+{
+    QList<QPair<QString, QString *>> texts;
+    QList<QPair<QString, double *>> numbers;
+};
+
+// The part fields shared by the attribute and opening-stock dialogs, laid out two to a row and
+// named by their columns. The name's pinyin initials follow every edit of the name.
+class PartForm : public QWidget
+{
+    Q_OBJECT
+public:
+    PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent = nullptr);
+
+    // Fills the choice boxes from the dictionary.
+    void fillChoices();
+    QString text(const QString &column) const;
+    void setText(const QString &column, const QString &value);
+    double number(const QString &column) const;
+    void setNumber(const QString &column, double value);
+    // Shows the bound members / reads the form back into them.
+    void showRecord(const PartBinding &binding);
+    void readRecord(const PartBinding &binding) const;
+    QWidget *field(const QString &column) const { return m_widgets.value(column); }
+    QLineEdit *nameBox() const;
+    // Puts a name in as if typed: its initials follow.
+    void typeName(const QString &name);
+
+private:
+    Session &m_session;
+    QList<PartFormField> m_fields;
+    QHash<QString, QWidget *> m_widgets;
+};
+
+// Moves a list's current row by `delta` (not past either end); the new row's id, or 0 when it
+// did not move.
+int grid_step(FooterGrid *grid, int delta);
+// Reloads a list (or runs its first search) and moves to the row with the id.
+void grid_refresh_at(FooterGrid *grid, Session &session, int id);
+
+// A list of records with add, edit and delete through a dialog: the list window of part
+// attributes, opening stock and staff.
+class RecordListWindow : public ListWindow
+{
+    Q_OBJECT
+public:
+    using ListWindow::ListWindow;
+
+    // "新增…" and "修改…" open the dialog; "删除…" asks and deletes the current row.
+    void addRecord();
+    void editRecord();
+    void deleteRecord();
+    // Reloads the list (or runs its first search) and moves to the row `id` (after a save).
+    void refreshAt(int id);
+    // "上一条记录" / "下一条记录": the id of the new current row, 0 at either end.
+    int step(int delta);
+    // Adds the buttons for adding, editing and deleting, with their captions and rights, and
+    // makes Enter or a double-click on a row edit it.
+    void addRecordButtons(const QStringList &captions, const QStringList &rights);
+    // Filters of the bar, named by their columns: a text box, a pinyin box filled from the
+    // dictionary kind when the window is first shown, and the name box whose Enter runs the
+    // drop-down search over `table` (with the program's extra condition).
+    QLineEdit *addLineFilter(const QString &label, const QString &column);
+    PinyinComboBox *addChoiceFilter(const QString &label, const QString &column,
+                                    const QString &kind);
+    DropDownSearch *addNameSearch(const QString &label, const QString &column, const QString &table,
+                                  const QString &extraCondition = {});
+    // "打印…" prints the grid under this title.
+    void printUnderTitle(const QString &title);
+
+protected:
+    // The add (id 0) or edit dialog of the record.
+    virtual QDialog *recordDialog(int id) = 0;
+    virtual Status removeRecord(int id) = 0;
+    void firstShow() override;
+
+private:
+    QList<QPair<PinyinComboBox *, QString>> m_choiceFilters;
+};
+
+// The add (id 0) or edit dialog of a part record: the part form and "上一条记录",
+// "下一条记录", "保存(&S)", "关闭(Esc)". The window loads and saves its own row.
+class PartRecordDialog : public ShopDialog
+{
+    Q_OBJECT
+public:
+    PartRecordDialog(Session &session, RecordListWindow *list, int id, const QString &className,
+                     const QString &caption, const QList<PartFormField> &fields,
+                     QWidget *parent = nullptr);
+
+    // "上一条记录" (-1) / "下一条记录" (+1): refills the dialog from the list's new row.
+    void move(int delta);
+    // "保存(&S)".
+    virtual void saveRow() = 0;
+
+protected:
+    void firstShow() override;
+    // Fills the form from the row `id` and makes it the row a save updates.
+    virtual bool load(int id) = 0;
+    // Blank name: the notice, focus on the name; false then.
+    bool nameGiven();
+    void finishSave(int id);
+
+    Session &m_session;
+    RecordListWindow *m_list;
+    int m_id;
+    PartForm *m_form;
+    QPushButton *m_prev;
+    QPushButton *m_next;
+};
+
+// Ends a dialog's successful save: the list moves to the row; a modify closes the dialog, an
+// add leaves it open for the next record.
+void finish_record_save(RecordListWindow *list, QDialog *dialog, int id, bool modifying);

@@ -1,0 +1,81 @@
+#include "TForm_zl_ygda.h"
+
+#include "DropDownSearch.h"
+#include "Session.h"
+#include "Staff.h"
+#include "TForm_zl_pjform.h"
+#include "TForm_zl_ygda_ae.h"
+
+#include <QLineEdit>
+
+namespace {
+
+ListWindowSetup staffSetup()
+{
+    ListWindowSetup s;
+    s.className = QStringLiteral("TForm_zl_ygda");
+    s.caption = QStringLiteral("员工档案");
+    s.templateName = QStringLiteral("ygda");
+    s.columns = {GridColumn(QStringLiteral("ygbh"), QStringLiteral("员工编号")).total(),
+                 GridColumn(QStringLiteral("ygxm"), QStringLiteral("员工姓名")).count(),
+                 GridColumn(QStringLiteral("xb"), QStringLiteral("性别"), 4),
+                 GridColumn(QStringLiteral("csrq"), QStringLiteral("出生日期")),
+                 GridColumn(QStringLiteral("zw"), QStringLiteral("职务")),
+                 GridColumn(QStringLiteral("sfzh"), QStringLiteral("身份证号"), 18),
+                 GridColumn(QStringLiteral("sj"), QStringLiteral("手机"), 12),
+                 GridColumn(QStringLiteral("lxdh"), QStringLiteral("联系电话"), 12),
+                 GridColumn(QStringLiteral("ssbm"), QStringLiteral("所属部门")),
+                 GridColumn(QStringLiteral("email"), QStringLiteral("E-mail"), 16),
+                 GridColumn(QStringLiteral("qq"), QStringLiteral("QQ")),
+                 GridColumn(QStringLiteral("rzsj"), QStringLiteral("入职时间")),
+                 GridColumn(QStringLiteral("bz"), QStringLiteral("备注"), 20)};
+    return s;
+}
+
+} // namespace
+
+TForm_zl_ygda::TForm_zl_ygda(Session &session, QWidget *parent)
+    : RecordListWindow(session, staffSetup(), parent)
+{
+    m_name = addNameSearch(QStringLiteral("员工姓名:"), QStringLiteral("ygxm"),
+                           QStringLiteral("StaffInformation"));
+    m_code = addLineFilter(QStringLiteral("员工编号:"), QStringLiteral("ygbh"));
+    m_mobile = addLineFilter(QStringLiteral("手机:"), QStringLiteral("sj"));
+    m_phone = addLineFilter(QStringLiteral("联系电话:"), QStringLiteral("lxdh"));
+    addRecordButtons(
+        {QStringLiteral("新增档案"), QStringLiteral("修改档案"), QStringLiteral("删除档案")},
+        {QStringLiteral("zv233"), QStringLiteral("zv234"), QStringLiteral("zv235")});
+    addExportButton();
+    addPrintButton(QStringLiteral("打印档案"));
+    addExactMatchItem();
+    addDesignItem(QStringLiteral("2.设计报表"), QStringLiteral("ygda"));
+    addShortcutItem();
+    addCloseItem();
+    printUnderTitle(caption());
+    setQueryBuilder([this] { return query(); });
+}
+
+std::optional<ListQuery> TForm_zl_ygda::query()
+{
+    SqlFilter f = shopFilter();
+    addNameFilter(f, QStringLiteral("ygxm"), m_name->text());
+    addTextFilter(f, {QStringLiteral("ygbh")}, m_code->text());
+    addTextFilter(f, {QStringLiteral("sj")}, m_mobile->text());
+    addTextFilter(f, {QStringLiteral("lxdh")}, m_phone->text());
+    return ListQuery{
+        QStringLiteral(
+            "SELECT id, ygbh, ygxm, xb, csrq, zw, sfzh, sj, lxdh, ssbm, email, qq, rzsj, bz "
+            "FROM StaffInformation") +
+            f.where() + QStringLiteral(" ORDER BY id DESC"),
+        f.values()};
+}
+
+QDialog *TForm_zl_ygda::recordDialog(int id)
+{
+    return new TForm_zl_ygda_ae(session(), this, id, this);
+}
+
+Status TForm_zl_ygda::removeRecord(int id)
+{
+    return staff_delete(session().db(), session().globals(), id);
+}

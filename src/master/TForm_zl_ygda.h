@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TForm_zl_pjform.h"
+
+class DropDownSearch;
+class QLineEdit;
+
+// Staff list: search, add, edit, delete, export and print of the shop's staff records.
+class TForm_zl_ygda : public RecordListWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm_zl_ygda(Session &session, QWidget *parent = nullptr);
+
+protected:
+    QDialog *recordDialog(int id) override;
+    Status removeRecord(int id) override;
+
+private:
+    std::optional<ListQuery> query();
+
+    DropDownSearch *m_name;
+    QLineEdit *m_code;
+    QLineEdit *m_mobile;
+    QLineEdit *m_phone;
+};
