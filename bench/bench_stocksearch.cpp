@@ -1,0 +1,309 @@
+// The stock searches at 200,000 generated stock rows of parts data, on SQLite and PostgreSQL:
+// name or initials contains, code contains, code prefix, exact, and the combined "+" search,
+// each with terms of one to four characters; every search takes the first 200 rows and the
+// total count. Prints the median and 95th percentile per search.
+//
+// Usage: bench_stocksearch [--rows N] [--runs N] [--folder DIR] [--reuse]
+//                          [--pg "host=... port=... user=... password=..."]
+// Without --pg the database is a SQLite file in --folder (a temporary folder by default).
+// With --reuse an existing generated database of the same size is searched again.
+
+#include "Connection.h"
+#include "Pinyin.h"
+#include "Schema.h"
+#include "Sql.h"
+#include "StockSearch.h"
+#include "Wubi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QStringList kSides = {QStringLiteral("前"), QStringLiteral("后"), QStringLiteral("左"),
+                            QStringLiteral("右"), QStringLiteral("上"), QStringLiteral("下"),
+                            QStringLiteral("内"), QStringLiteral("外")};
+const QStringList kParts = {
+    QStringLiteral("刹车片"), QStringLiteral("刹车盘"), QStringLiteral("刹车蹄"), QStringLiteral("刹车泵"),
+    QStringLiteral("机油滤清器"), QStringLiteral("空气滤清器"), QStringLiteral("汽油滤清器"),
+    QStringLiteral("空调滤芯"), QStringLiteral("燃油泵"), QStringLiteral("火花塞"), QStringLiteral("雨刮片"),
+    QStringLiteral("大灯"), QStringLiteral("尾灯"), QStringLiteral("雾灯"), QStringLiteral("转向灯"),
+    QStringLiteral("减震器"), QStringLiteral("水箱"), QStringLiteral("散热器"), QStringLiteral("皮带"),
+    QStringLiteral("正时皮带"), QStringLiteral("轴承"), QStringLiteral("球头"), QStringLiteral("方向机"),
+    QStringLiteral("离合器片"), QStringLiteral("压盘"), QStringLiteral("发电机"), QStringLiteral("起动机"),
+    QStringLiteral("喇叭"), QStringLiteral("反光镜"), QStringLiteral("门把手"), QStringLiteral("玻璃升降器"),
+    QStringLiteral("油封"), QStringLiteral("垫片"), QStringLiteral("螺丝"), QStringLiteral("氧传感器"),
+    QStringLiteral("节气门"), QStringLiteral("喷油嘴"), QStringLiteral("点火线圈"), QStringLiteral("水泵"),
+    QStringLiteral("机油泵"), QStringLiteral("保险杠"), QStringLiteral("叶子板"), QStringLiteral("机盖"),
+    QStringLiteral("半轴"), QStringLiteral("万向节"), QStringLiteral("拉杆"), QStringLiteral("摆臂"),
+    QStringLiteral("稳定杆"), QStringLiteral("衬套"), QStringLiteral("缸垫"), QStringLiteral("活塞"),
+    QStringLiteral("活塞环"), QStringLiteral("气门"), QStringLiteral("曲轴"), QStringLiteral("凸轮轴"),
+    QStringLiteral("油管"), QStringLiteral("水管"), QStringLiteral("压缩机"), QStringLiteral("冷凝器"),
+    QStringLiteral("鼓风机"), QStringLiteral("电瓶"), QStringLiteral("保险丝"), QStringLiteral("继电器"),
+    QStringLiteral("开关"), QStringLiteral("支架"), QStringLiteral("护板"), QStringLiteral("轮毂"),
+    QStringLiteral("轮胎"), QStringLiteral("排气管"), QStringLiteral("消声器"), QStringLiteral("三元催化"),
+    QStringLiteral("中网"), QStringLiteral("车门"), QStringLiteral("玻璃"), QStringLiteral("密封条")};
+const QStringList kSuffixes = {QStringLiteral("总成"), QStringLiteral("组件"), QStringLiteral("套装"),
+                               QStringLiteral("带线"), QStringLiteral("加强型"), QStringLiteral("芯")};
+const QStringList kModels = {
+    QStringLiteral("捷达"), QStringLiteral("桑塔纳"), QStringLiteral("宝来"), QStringLiteral("凯美瑞"),
+    QStringLiteral("雅阁"), QStringLiteral("思域"), QStringLiteral("帕萨特"), QStringLiteral("卡罗拉"),
+    QStringLiteral("轩逸"), QStringLiteral("朗逸"), QStringLiteral("福克斯"), QStringLiteral("伊兰特"),
+    QStringLiteral("速腾"), QStringLiteral("迈腾"), QStringLiteral("科鲁兹"), QStringLiteral("英朗"),
+    QStringLiteral("天籁"), QStringLiteral("昂科威"), QStringLiteral("途观"), QStringLiteral("哈弗H6")};
+const QStringList kCodePrefixes = {QStringLiteral("BRK"), QStringLiteral("ENG"), QStringLiteral("FLT"),
+                                   QStringLiteral("ELC"), QStringLiteral("SUS"), QStringLiteral("BDY"),
+                                   QStringLiteral("CLT"), QStringLiteral("STR"), QStringLiteral("CLG"),
+                                   QStringLiteral("ACS")};
+const QStringList kWarehouses = {QStringLiteral("总仓"), QStringLiteral("一号库"), QStringLiteral("二号库"),
+                                 QStringLiteral("门市"), QStringLiteral("配送库")};
+const QStringList kOrigins = {QStringLiteral("原厂"), QStringLiteral("国产"), QStringLiteral("进口"),
+                              QStringLiteral("副厂")};
+
+// A part name of 2 to 8 characters: an optional side, a part, an optional suffix.
+QString partName(QRandomGenerator &rng)
+{
+    for (;;) {
+        QString name;
+        if (rng.bounded(3) == 0)
+            name += kSides[rng.bounded(int(kSides.size()))];
+        name += kParts[rng.bounded(int(kParts.size()))];
+        if (rng.bounded(3) == 0)
+            name += kSuffixes[rng.bounded(int(kSuffixes.size()))];
+        if (name.size() >= 2 && name.size() <= 8)
+            return name;
+    }
+}
+
+bool generate(const QSqlDatabase &db, int rows)
+{
+    QRandomGenerator rng(20261215);
+    QHash<QString, QString> wubi; // name → Wubi initials, read from ChinaWbM once per name
+    constexpr int kBatch = 250;
+    const QString columns = QStringLiteral(
+        "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx, cx_jm, ck, cd, dw, "
+        "sl, jhdj, xsdj) VALUES ");
+    const QString one = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    if (!db.driver()->beginTransaction())
+        return false;
+    for (int done = 0; done < rows; done += kBatch) {
+        const int n = std::min(kBatch, rows - done);
+        QVariantList values;
+        for (int i = 0; i < n; ++i) {
+            const QString name = partName(rng);
+            auto wb = wubi.find(name);
+            if (wb == wubi.end()) {
+                auto w = wubi_initials(db, name);
+                if (!w) {
+                    std::fprintf(stderr, "%s\n", qPrintable(w.error()));
+                    return false;
+                }
+                wb = wubi.insert(name, *w);
+            }
+            const QString model = kModels[rng.bounded(int(kModels.size()))];
+            const QString code = QStringLiteral("%1-%2-%3")
+                                     .arg(kCodePrefixes[rng.bounded(int(kCodePrefixes.size()))])
+                                     .arg(rng.bounded(100000), 5, 10, QChar(u'0'))
+                                     .arg(QChar(u'A' + rng.bounded(6)));
+            values << QStringLiteral("01") << (rng.bounded(50) == 0 ? QStringLiteral("1")
+                                                                     : QStringLiteral("0"))
+                   << code << name << pinyin_initials(name) << *wb << model
+                   << pinyin_initials(model) << kWarehouses[rng.bounded(int(kWarehouses.size()))]
+                   << kOrigins[rng.bounded(int(kOrigins.size()))] << QStringLiteral("个")
+                   << double(rng.bounded(200)) << rng.bounded(50000) / 100.0
+                   << rng.bounded(80000) / 100.0;
+        }
+        QStringList tuples(n, one);
+        auto r = sql::exec(db, columns + tuples.join(u','), values);
+        if (!r) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.error()));
+            db.driver()->rollbackTransaction();
+            return false;
+        }
+        if ((done / kBatch) % 80 == 0)
+            std::fprintf(stderr, "  %d rows\r", done);
+    }
+    if (!db.driver()->commitTransaction())
+        return false;
+    const Status analysed = sql::execAll(db, {QStringLiteral("ANALYZE Stock")});
+    if (!analysed)
+        std::fprintf(stderr, "%s\n", qPrintable(analysed.error()));
+    return analysed.ok();
+}
+
+struct Case
+{
+    const char *kind;
+    PartSearchField field;
+    StockMatch match;
+    const char *text;
+    bool combined;
+};
+
+double percentile(QList<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int rows = 200000;
+    int runs = 21;
+    bool reuse = false;
+    QString folder;
+    QString pg;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--rows" && hasValue)
+            rows = args[++i].toInt();
+        else if (a == u"--runs" && hasValue)
+            runs = args[++i].toInt();
+        else if (a == u"--folder" && hasValue)
+            folder = args[++i];
+        else if (a == u"--pg" && hasValue)
+            pg = args[++i];
+        else if (a == u"--reuse")
+            reuse = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
+            return 2;
+        }
+    }
+
+    ServerParams params;
+    QTemporaryDir temp;
+    if (pg.isEmpty()) {
+        params.engine = Engine::Sqlite;
+        params.dataFolder = folder.isEmpty() ? temp.path() : folder;
+    } else {
+        params.engine = Engine::Postgres;
+        for (const QString &part : pg.split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = part.section(u'=', 0, 0);
+            const QString value = part.section(u'=', 1);
+            if (key == u"host")
+                params.host = value;
+            else if (key == u"port")
+                params.port = value.toInt();
+            else if (key == u"user")
+                params.user = value;
+            else if (key == u"password")
+                params.password = value;
+        }
+    }
+    const QString name = QStringLiteral("bench_stock_%1").arg(rows);
+    auto exists = connection::exists(params, name);
+    if (!exists) {
+        std::fprintf(stderr, "%s\n", qPrintable(exists.error()));
+        return 1;
+    }
+    bool fill = true;
+    if (*exists && reuse) {
+        auto db = connection::open(params, name, QStringLiteral("bench"));
+        auto n = db ? sql::scalar(*db, QStringLiteral("SELECT count(*) FROM Stock"))
+                    : Result<QVariant>::failure(db.error());
+        fill = !n || n->toInt() != rows;
+        connection::close(QStringLiteral("bench"));
+    }
+    if (fill) {
+        if (*exists)
+            connection::drop(params, name);
+        if (Status s = connection::create(params, name); !s) {
+            std::fprintf(stderr, "%s\n", qPrintable(s.error()));
+            return 1;
+        }
+    }
+    auto db = connection::open(params, name, QStringLiteral("bench"));
+    if (!db) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.error()));
+        return 1;
+    }
+    if (fill) {
+        QElapsedTimer t;
+        t.start();
+        if (Status s = schema::ensureCurrent(*db); !s) {
+            std::fprintf(stderr, "%s\n", qPrintable(s.error()));
+            return 1;
+        }
+        if (!generate(*db, rows)) {
+            std::fprintf(stderr, "generating the stock rows failed\n");
+            return 1;
+        }
+        std::printf("%s: generated %d stock rows in %.1f s\n", qPrintable(engineName(params.engine)),
+                    rows, t.elapsed() / 1000.0);
+    }
+
+    const Case cases[] = {
+        {"name contains", PartSearchField::pjmc, StockMatch::Contains, "刹", false},
+        {"name contains", PartSearchField::pjmc, StockMatch::Contains, "滤芯", false},
+        {"name contains", PartSearchField::pjmc, StockMatch::Contains, "刹车", false},
+        {"name contains", PartSearchField::pjmc, StockMatch::Contains, "传感器", false},
+        {"name contains", PartSearchField::pjmc, StockMatch::Contains, "点火线圈", false},
+        {"initials contains", PartSearchField::pjmc, StockMatch::Contains, "s", false},
+        {"initials contains", PartSearchField::pjmc, StockMatch::Contains, "sc", false},
+        {"initials contains", PartSearchField::pjmc, StockMatch::Contains, "jyl", false},
+        {"initials contains", PartSearchField::pjmc, StockMatch::Contains, "jylq", false},
+        {"name starts with", PartSearchField::pjmc, StockMatch::StartsWith, "qs", false},
+        {"code contains", PartSearchField::pjbm, StockMatch::Contains, "7", false},
+        {"code contains", PartSearchField::pjbm, StockMatch::Contains, "45", false},
+        {"code contains", PartSearchField::pjbm, StockMatch::Contains, "451", false},
+        {"code contains", PartSearchField::pjbm, StockMatch::Contains, "4512", false},
+        {"code prefix", PartSearchField::pjbm, StockMatch::StartsWith, "B", false},
+        {"code prefix", PartSearchField::pjbm, StockMatch::StartsWith, "brk-0", false},
+        {"code prefix", PartSearchField::pjbm, StockMatch::StartsWith, "BRK-0451", false},
+        {"exact code", PartSearchField::pjbm, StockMatch::Exact, "BRK-04512-A", false},
+        {"exact name", PartSearchField::pjmc, StockMatch::Exact, "刹车片", false},
+        {"name+model", PartSearchField::pjmc, StockMatch::Contains, "刹车+jd", true},
+        {"name+model", PartSearchField::pjmc, StockMatch::Contains, "sc+s", true},
+        {"code+model", PartSearchField::pjbm, StockMatch::Contains, "45+kl", true},
+        {"name, no match", PartSearchField::pjmc, StockMatch::Contains, "不存在", false},
+    };
+    std::printf("%-18s %-12s %8s %8s %8s %8s\n", "search", "term", "rows", "count", "median",
+                "p95");
+    QList<double> medians;
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        StockSearch s;
+        if (c.combined) {
+            s = combined_stock_search(c.field, text, c.match);
+        } else {
+            s.field = c.field;
+            s.match = c.match;
+            s.term = text;
+        }
+        QList<double> times;
+        StockSearchPage last;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto page = run_stock_search(*db, QStringLiteral("01"), s);
+            times << t.nsecsElapsed() / 1e6;
+            if (!page) {
+                std::fprintf(stderr, "%s\n", qPrintable(page.error()));
+                return 1;
+            }
+            last = *page;
+        }
+        const double median = percentile(times, 0.5);
+        medians << median;
+        std::printf("%-18s %-12s %8lld %8lld %8.2f %8.2f\n", c.kind, qPrintable(text),
+                    qint64(last.rows.size()), last.total, median, percentile(times, 0.95));
+    }
+    std::printf("worst median %.2f ms\n", *std::max_element(medians.begin(), medians.end()));
+    *db = QSqlDatabase();
+    connection::close(QStringLiteral("bench"));
+    return 0;
+}

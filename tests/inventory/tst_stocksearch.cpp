@@ -1,0 +1,225 @@
+#include "Dialect.h"
+#include "Sql.h"
+#include "StockSearch.h"
+#include "TestDb.h"
+
+#include <QSqlQuery>
+
+// The stock searches: for every kind of term and match they find exactly the shop's stock rows
+// (bs "0") that a plain LIKE / equality test of each column finds, newest first, with the count.
+class TestStockSearch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sameAsPlainScan();
+    void countsBeyondFirstPage();
+    void combinedTextSplitsAtFirstPlus();
+
+private:
+    QSqlDatabase m_db;
+    Engine m_engine = Engine::Sqlite;
+
+    void insert(const QString &shop, const QString &bs, const QString &code, const QString &name,
+                const QString &jm, const QString &wb, const QString &modelJm);
+    QList<qint64> plainScan(const StockSearch &search) const;
+    QList<qint64> searched(const StockSearch &search);
+    void compareAll(const char *when);
+    void same(const StockSearch &search, const QString &what);
+};
+
+void TestStockSearch::same(const StockSearch &search, const QString &what)
+{
+    const QList<qint64> got = searched(search);
+    const QList<qint64> want = plainScan(search);
+    if (got == want)
+        return;
+    auto text = [](const QList<qint64> &ids) {
+        QStringList out;
+        for (qint64 id : ids)
+            out << QString::number(id);
+        return out.join(u',');
+    };
+    QFAIL(qPrintable(what + QStringLiteral(": searched [") + text(got) + QStringLiteral("] plain [")
+                     + text(want) + u']'));
+}
+
+void TestStockSearch::init()
+{
+    auto db = testdb::fresh();
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    m_db = *db;
+    m_engine = engineOf(m_db);
+    struct Row { const char *shop, *bs, *code, *name, *jm, *wb, *model; };
+    const Row rows[] = {
+        {"01", "0", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},
+        {"01", "0", "BRK-04513-B", "前刹车盘", "QSCP", "UR", "DZ"},
+        {"01", "0", "ENG-10001-C", "机油滤清器", "JYLQQ", "SII", "FT"},
+        {"01", "0", "eng-10002-c", "空气滤清器", "KQLQQ", "PR", "ft"},
+        {"01", "0", "FLT-50%-X", "燃油滤芯50%", "RYLX50%", "OI", "BT"},
+        {"01", "0", "FLT_A_1", "火花塞_加长", "HHS_JC", "O_", "BD"},
+        {"01", "0", "abc-1", "Abc 雨刮片", "ABCYGP", "ABC", "bt"},
+        {"01", "1", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},   // opening stock
+        {"02", "0", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},   // another shop
+        {"01", "0", "X", "刹", "S", "R", ""},
+        {"01", "0", "", "", "", "", ""},
+    };
+    for (const Row &r : rows)
+        insert(QString::fromUtf8(r.shop), QString::fromUtf8(r.bs), QString::fromUtf8(r.code),
+               QString::fromUtf8(r.name), QString::fromUtf8(r.jm), QString::fromUtf8(r.wb),
+               QString::fromUtf8(r.model));
+}
+
+void TestStockSearch::cleanup()
+{
+    m_db = QSqlDatabase();
+}
+
+void TestStockSearch::insert(const QString &shop, const QString &bs, const QString &code,
+                             const QString &name, const QString &jm, const QString &wb,
+                             const QString &modelJm)
+{
+    auto r = sql::exec(m_db,
+                       QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, "
+                                      "pjmc_wbjm, cx_jm) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {shop, bs, code, name, jm, wb, modelJm});
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+}
+
+// The reference: each column tested on its own, written out here.
+QList<qint64> TestStockSearch::plainScan(const StockSearch &search) const
+{
+    QString where = QStringLiteral("oper_zv = '01' AND bs = '0'");
+    QVariantList values;
+    auto test = [&](const QString &column, StockMatch match, const QString &text) -> QString {
+        if (match == StockMatch::Exact) {
+            values << text;
+            return column + QStringLiteral(" = ?");
+        }
+        values << (match == StockMatch::StartsWith ? dialect::startsWithPattern(text)
+                   : match == StockMatch::EndsWith ? dialect::endsWithPattern(text)
+                                                   : dialect::containsPattern(text));
+        return dialect::likeCondition(m_engine, column);
+    };
+    if (!search.term.isEmpty()) {
+        if (search.field == PartSearchField::pjmc) {
+            const StockMatch wubi =
+                search.match == StockMatch::Exact ? StockMatch::Exact : StockMatch::StartsWith;
+            where += QStringLiteral(" AND (");
+            where += test(QStringLiteral("pjmc"), search.match, search.term);
+            where += QStringLiteral(" OR ");
+            where += test(QStringLiteral("pjmc_jm"), search.match, search.term);
+            where += QStringLiteral(" OR ");
+            where += test(QStringLiteral("pjmc_wbjm"), wubi, search.term);
+            where += u')';
+        } else {
+            where += QStringLiteral(" AND ") + test(QStringLiteral("pjbm"), search.match, search.term);
+        }
+    }
+    if (!search.modelTerm.isEmpty())
+        where += QStringLiteral(" AND ") + test(QStringLiteral("cx_jm"), search.match, search.modelTerm);
+    QList<qint64> ids;
+    auto q = sql::exec(m_db, QStringLiteral("SELECT id FROM Stock WHERE ") + where
+                                 + QStringLiteral(" ORDER BY id DESC"), values);
+    if (!q)
+        qFatal("%s", qPrintable(q.error()));
+    while (q->next())
+        ids << q->value(0).toLongLong();
+    return ids;
+}
+
+QList<qint64> TestStockSearch::searched(const StockSearch &search)
+{
+    StockSearch s = search;
+    s.limit = 1000;
+    auto page = run_stock_search(m_db, QStringLiteral("01"), s, QStringLiteral("s.id, s.bs"));
+    if (!page)
+        qFatal("%s", qPrintable(page.error()));
+    QList<qint64> ids;
+    for (const QSqlRecord &r : page->rows) {
+        if (r.value(1).toString() != u"0")
+            qFatal("a row with bs other than 0 was listed");
+        ids << r.value(0).toLongLong();
+    }
+    if (page->total != ids.size())
+        qFatal("count %lld differs from %lld rows", page->total, qint64(ids.size()));
+    return ids;
+}
+
+void TestStockSearch::compareAll(const char *when)
+{
+    const char *terms[] = {"刹", "刹车", "刹车片", "滤清器", "车盘", "清", "SCP", "scp", "sc",
+                           "s", "P", "QQ", "RT", "rt", "R", "u", "BRK", "brk-045", "045",
+                           "4512-a", "-C", "50%", "%", "_", "S_J", "o_", "ABC", "aBc 雨", "Abc",
+                           "ft", "1", "不存在", "X", "x"};
+    const StockMatch matches[] = {StockMatch::Contains, StockMatch::StartsWith,
+                                  StockMatch::EndsWith, StockMatch::Exact};
+    const PartSearchField fields[] = {PartSearchField::pjmc, PartSearchField::pjbm};
+    for (const char *t : terms) {
+        for (StockMatch m : matches) {
+            for (PartSearchField f : fields) {
+                StockSearch s;
+                s.field = f;
+                s.match = m;
+                s.term = QString::fromUtf8(t);
+                const QString what = QStringLiteral("%1: term \"%2\" match %3 field %4")
+                                         .arg(QLatin1String(when), s.term)
+                                         .arg(int(m))
+                                         .arg(int(f));
+                same(s, what);
+                if (QTest::currentTestFailed())
+                    return;
+                // The same term with a model term, and as the model term alone.
+                for (const char *model : {"bt", "F", "BD", "z"}) {
+                    s.modelTerm = QString::fromUtf8(model);
+                    same(s, what + QStringLiteral(" model ") + QString::fromUtf8(model));
+                }
+                s.modelTerm = s.term;
+                s.term.clear();
+                same(s, what + QStringLiteral(" as model"));
+            }
+        }
+    }
+}
+
+void TestStockSearch::sameAsPlainScan()
+{
+    compareAll("search");
+}
+
+void TestStockSearch::countsBeyondFirstPage()
+{
+    for (int i = 0; i < 7; ++i)
+        insert(QStringLiteral("01"), QStringLiteral("0"), QStringLiteral("P-%1").arg(i),
+               QStringLiteral("刹车片%1").arg(i), QStringLiteral("SCP"), QString(), QString());
+    StockSearch s;
+    s.term = QStringLiteral("刹车");
+    s.limit = 3;
+    auto page = run_stock_search(m_db, QStringLiteral("01"), s, QStringLiteral("s.id"));
+    SHOP_VERIFY_OK(page);
+    QCOMPARE(page->rows.size(), 3);
+    QCOMPARE(page->total, qint64(plainScan(s).size()));
+    QCOMPARE(page->total, qint64(9));
+    // Newest first.
+    QVERIFY(page->rows[0].value(0).toLongLong() > page->rows[1].value(0).toLongLong());
+}
+
+void TestStockSearch::combinedTextSplitsAtFirstPlus()
+{
+    const StockSearch a = combined_stock_search(PartSearchField::pjmc, QStringLiteral("scp+bt+x"),
+                                                StockMatch::StartsWith);
+    QCOMPARE(a.term, QStringLiteral("scp"));
+    QCOMPARE(a.modelTerm, QStringLiteral("bt+x"));
+    QCOMPARE(a.match, StockMatch::StartsWith);
+    const StockSearch b = combined_stock_search(PartSearchField::pjbm, QStringLiteral("BRK"),
+                                                StockMatch::Contains);
+    QCOMPARE(b.term, QStringLiteral("BRK"));
+    QVERIFY(b.modelTerm.isEmpty());
+    QCOMPARE(stock_match_for_mode(QStringLiteral("1")), StockMatch::StartsWith);
+    QCOMPARE(stock_match_for_mode(QStringLiteral("2")), StockMatch::EndsWith);
+    QCOMPARE(stock_match_for_mode(QStringLiteral("0")), StockMatch::Contains);
+}
+
+SHOP_DB_TEST_MAIN(TestStockSearch)
+#include "tst_stocksearch.moc"
