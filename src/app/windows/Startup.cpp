@@ -47,18 +47,12 @@ void Startup::connectDatabase()
         askForSettings(settings.error());
         return;
     }
-    const ServerParams params = settings->serverParams();
-    auto exists = connection::exists(params, QString::fromLatin1(TData::kRegistryDatabase));
-    if (!exists) {
-        askForSettings(exists.error());
+    // Every start brings the installation up to this program: a new one is set up (the first
+    // start needs no preparation), existing databases are upgraded in place, and shipped print
+    // templates the user has not got are put into Print/.
+    if (auto installed = installation::initialise(*settings); !installed) {
+        askForSettings(installed.error());
         return;
-    }
-    // A new installation sets itself up: the first start needs no preparation.
-    if (!*exists) {
-        if (auto installed = installation::initialise(*settings); !installed) {
-            askForSettings(installed.error());
-            return;
-        }
     }
     auto data = std::make_unique<TData>(*settings);
     if (Status opened = data->open(); !opened) {
