@@ -15,6 +15,7 @@ const Database &current();
 // SQL statements that create the described tables, indexes and views on an engine.
 QStringList createStatements(const Database &db, Engine engine);
 QString createTableStatement(const Table &table, Engine engine);
+QStringList createIndexStatements(const Table &table);
 
 // The schema version recorded in a database; 0 when the database is empty.
 Result<int> installedVersion(const QSqlDatabase &db);

@@ -1,5 +1,6 @@
 #include "Schema.h"
 #include "SchemaSeed.h"
+#include "SchemaStockLog.h"
 
 #include "Sql.h"
 #include "Transaction.h"
@@ -17,9 +18,32 @@ struct UpgradeStep
     std::function<Status(const QSqlDatabase &)> run;
 };
 
+// Creates the tables named, as the current description has them, with their indexes.
+Status createTables(const QSqlDatabase &db, const QStringList &names)
+{
+    QStringList statements;
+    for (const QString &name : names) {
+        for (const Table &t : current().tables) {
+            if (t.name() == name) {
+                statements << createTableStatement(t, engineOf(db));
+                statements += createIndexStatements(t);
+            }
+        }
+    }
+    return sql::execAll(db, statements);
+}
+
 const QList<UpgradeStep> &upgradeSteps()
 {
-    static const QList<UpgradeStep> steps = {};
+    static const QList<UpgradeStep> steps = {
+        // 2: the change log of the stock's searchable texts.
+        {2,
+         [](const QSqlDatabase &db) -> Status {
+             if (Status s = createTables(db, {QStringLiteral("StockSearchSeq"), QStringLiteral("StockSearchLog")}); !s)
+                 return s;
+             return installStockSearchLog(db);
+         }},
+    };
     return steps;
 }
 
@@ -62,6 +86,8 @@ Status install(const QSqlDatabase &db)
     return inTransaction(db, [&]() -> Status {
         const Database &d = current();
         if (Status s = sql::execAll(db, createStatements(d, engineOf(db))); !s)
+            return s;
+        if (Status s = installStockSearchLog(db); !s)
             return s;
         if (Status s = sql::execAll(db, {QStringLiteral("CREATE TABLE SchemaVersion (version integer NOT NULL)")}); !s)
             return s;

@@ -39,11 +39,35 @@ Table moneyJournal()
     return t;
 }
 
+// The change counter of the stock's searchable texts: `n` grows by one with every statement
+// (PostgreSQL) or row (SQLite) that inserts, deletes or changes what a stock search looks at;
+// `epoch` changes when the whole table was emptied at once. One row.
+Table stockSearchSeq()
+{
+    Table t(QStringLiteral("StockSearchSeq"));
+    t.integer(QStringLiteral("n"), 0).integer(QStringLiteral("epoch"), 0);
+    return t;
+}
+
+// For every stock row ever written, the counter value of its last change and whether it is
+// gone. A client that keeps the searchable texts in memory reads only what changed since it
+// last looked. Kept by triggers on Stock.
+Table stockSearchLog()
+{
+    Table t(QStringLiteral("StockSearchLog"));
+    t.integer(QStringLiteral("kc_id"))
+        .integer(QStringLiteral("ssq"), 0)
+        .bit(QStringLiteral("gone"))
+        .unique({QStringLiteral("kc_id")})
+        .index({QStringLiteral("ssq")});
+    return t;
+}
+
 } // namespace
 
 QList<Table> internal()
 {
-    return {documentLocks(), moneyJournal()};
+    return {documentLocks(), moneyJournal(), stockSearchSeq(), stockSearchLog()};
 }
 
 } // namespace schema::tables

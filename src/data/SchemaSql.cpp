@@ -68,16 +68,23 @@ QString createTableStatement(const Table &table, Engine engine)
            + cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }
 
+QStringList createIndexStatements(const Table &table)
+{
+    QStringList out;
+    for (const Index &i : table.indexes())
+        out << (i.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX "))
+                   + i.name + QStringLiteral(" ON ") + table.name() + QStringLiteral(" (")
+                   + i.columns.join(QStringLiteral(", ")) + u')';
+    return out;
+}
+
 QStringList createStatements(const Database &db, Engine engine)
 {
     QStringList out;
     for (const Table &t : db.tables)
         out << createTableStatement(t, engine);
     for (const Table &t : db.tables)
-        for (const Index &i : t.indexes())
-            out << (i.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX "))
-                       + i.name + QStringLiteral(" ON ") + t.name() + QStringLiteral(" (")
-                       + i.columns.join(QStringLiteral(", ")) + u')';
+        out += createIndexStatements(t);
     for (const View &v : db.views)
         out << QStringLiteral("CREATE VIEW ") + v.name + QStringLiteral(" AS\n") + v.select;
     return out;

@@ -9,7 +9,8 @@ QList<Table> system();    // users, registry, parameters, company, dictionary, c
 QList<Table> stock();     // stock, purchase documents, stocktakes, stock journals
 QList<Table> sales();     // sales documents, urgent parts
 QList<Table> accounts();  // collections, payments, income and expense, transfers, SMS, memo book
-QList<Table> internal();  // the program's own bookkeeping: document locks, money-account journal
+QList<Table> internal();  // the program's own bookkeeping: document locks, money-account journal,
+                          // change log of the stock's searchable texts
 QList<View> views();
 
 // Shared by the areas above.

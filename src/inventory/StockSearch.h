@@ -50,6 +50,7 @@ struct StockSearchPage
 {
     QList<QSqlRecord> rows;
     qint64 total = 0;
+    bool indexed = false; // served by the in-memory text index (otherwise by a scan of the table)
 };
 
 Result<StockSearchPage> run_stock_search(const QSqlDatabase &db, const QString &shopCode,

@@ -1,12 +1,16 @@
 #include "Dialect.h"
+#include "Schema.h"
 #include "Sql.h"
 #include "StockSearch.h"
+#include "StockTextIndex.h"
 #include "TestDb.h"
+#include "Transaction.h"
 
 #include <QSqlQuery>
 
 // The stock searches: for every kind of term and match they find exactly the shop's stock rows
-// (bs "0") that a plain LIKE / equality test of each column finds, newest first, with the count.
+// (bs "0") that a plain LIKE / equality test of each column finds, newest first, with the count
+// — also after the table changed under the in-memory text index, by this client or another.
 class TestStockSearch : public QObject
 {
     Q_OBJECT
@@ -16,6 +20,9 @@ private Q_SLOTS:
     void sameAsPlainScan();
     void countsBeyondFirstPage();
     void combinedTextSplitsAtFirstPlus();
+    void followsChangesOfEveryClient();
+    void writesInsideATransactionNeverReachTheIndex();
+    void olderDatabaseGetsTheChangeLog();
 
 private:
     QSqlDatabase m_db;
@@ -26,6 +33,8 @@ private:
     QList<qint64> plainScan(const StockSearch &search) const;
     QList<qint64> searched(const StockSearch &search);
     void compareAll(const char *when);
+    void compareSome(const char *when);
+    void exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
     void same(const StockSearch &search, const QString &what);
 };
 
@@ -64,11 +73,21 @@ void TestStockSearch::init()
         {"02", "0", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},   // another shop
         {"01", "0", "X", "刹", "S", "R", ""},
         {"01", "0", "", "", "", "", ""},
+        {"01", "0", "été-1", "Été 刹车", "ÉTÉSC", "É", "é"},  // letters beyond ASCII
     };
     for (const Row &r : rows)
         insert(QString::fromUtf8(r.shop), QString::fromUtf8(r.bs), QString::fromUtf8(r.code),
                QString::fromUtf8(r.name), QString::fromUtf8(r.jm), QString::fromUtf8(r.wb),
                QString::fromUtf8(r.model));
+    // A row whose texts are all missing.
+    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs) VALUES ('01', '0')"));
+    stock_text_index_reset();
+}
+
+void TestStockSearch::exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    auto r = sql::exec(db, statement, values);
+    QVERIFY2(r.ok(), qPrintable(r.error() + QStringLiteral(" — ") + statement));
 }
 
 void TestStockSearch::cleanup()
@@ -144,6 +163,9 @@ QList<qint64> TestStockSearch::searched(const StockSearch &search)
     }
     if (page->total != ids.size())
         qFatal("count %lld differs from %lld rows", page->total, qint64(ids.size()));
+    // Outside a transaction every search of these small tables is served by the text index.
+    if (page->indexed == Transaction::active(m_db))
+        qFatal("searched %s the text index", page->indexed ? "with" : "without");
     return ids;
 }
 
@@ -152,7 +174,7 @@ void TestStockSearch::compareAll(const char *when)
     const char *terms[] = {"刹", "刹车", "刹车片", "滤清器", "车盘", "清", "SCP", "scp", "sc",
                            "s", "P", "QQ", "RT", "rt", "R", "u", "BRK", "brk-045", "045",
                            "4512-a", "-C", "50%", "%", "_", "S_J", "o_", "ABC", "aBc 雨", "Abc",
-                           "ft", "1", "不存在", "X", "x"};
+                           "ft", "1", "不存在", "X", "x", "été", "ÉTÉ", "é"};
     const StockMatch matches[] = {StockMatch::Contains, StockMatch::StartsWith,
                                   StockMatch::EndsWith, StockMatch::Exact};
     const PartSearchField fields[] = {PartSearchField::pjmc, PartSearchField::pjbm};
@@ -183,6 +205,25 @@ void TestStockSearch::compareAll(const char *when)
     }
 }
 
+// A handful of terms of every kind, for checks after changes.
+void TestStockSearch::compareSome(const char *when)
+{
+    const char *terms[] = {"刹", "刹车", "s", "SC", "brk", "045", "-c", "新", "XJ", "é", "滤", "50%", "abc"};
+    for (const char *t : terms) {
+        for (StockMatch m : {StockMatch::Contains, StockMatch::StartsWith, StockMatch::Exact}) {
+            for (PartSearchField f : {PartSearchField::pjmc, PartSearchField::pjbm}) {
+                StockSearch s;
+                s.field = f;
+                s.match = m;
+                s.term = QString::fromUtf8(t);
+                same(s, QStringLiteral("%1: \"%2\" %3 %4").arg(QLatin1String(when), s.term).arg(int(m)).arg(int(f)));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+}
+
 void TestStockSearch::sameAsPlainScan()
 {
     compareAll("search");
@@ -200,7 +241,7 @@ void TestStockSearch::countsBeyondFirstPage()
     SHOP_VERIFY_OK(page);
     QCOMPARE(page->rows.size(), 3);
     QCOMPARE(page->total, qint64(plainScan(s).size()));
-    QCOMPARE(page->total, qint64(9));
+    QCOMPARE(page->total, qint64(10));
     // Newest first.
     QVERIFY(page->rows[0].value(0).toLongLong() > page->rows[1].value(0).toLongLong());
 }
@@ -219,6 +260,97 @@ void TestStockSearch::combinedTextSplitsAtFirstPlus()
     QCOMPARE(stock_match_for_mode(QStringLiteral("1")), StockMatch::StartsWith);
     QCOMPARE(stock_match_for_mode(QStringLiteral("2")), StockMatch::EndsWith);
     QCOMPARE(stock_match_for_mode(QStringLiteral("0")), StockMatch::Contains);
+}
+
+// The index is loaded by a first search; every later change, made on this connection or by a
+// second client, is found by the next search.
+void TestStockSearch::followsChangesOfEveryClient()
+{
+    compareSome("loaded");
+    auto other = testdb::connect(testdb::lastDatabaseName(), QStringLiteral("other"));
+    SHOP_VERIFY_OK(other);
+
+    struct Change { const char *what; bool otherClient; const char *statement; };
+    const Change changes[] = {
+        {"insert", false, "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx_jm) "
+                          "VALUES ('01', '0', 'NEW-1', '新刹车', 'XSC', 'UA', 'XJ')"},
+        {"insert by another client", true, "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx_jm) "
+                                           "VALUES ('01', '0', 'NEW-2', '新灯', 'XD', 'UO', 'XJ')"},
+        {"rename", false, "UPDATE Stock SET pjmc = '新名', pjmc_jm = 'XM' WHERE pjbm = 'BRK-04513-B'"},
+        {"code change by another client", true, "UPDATE Stock SET pjbm = 'NEW-045' WHERE pjbm = 'ENG-10001-C'"},
+        {"to opening stock", false, "UPDATE Stock SET bs = '1' WHERE pjbm = 'FLT-50%-X'"},
+        {"to another shop", true, "UPDATE Stock SET oper_zv = '02' WHERE pjbm = 'abc-1'"},
+        {"back to this shop", false, "UPDATE Stock SET oper_zv = '01' WHERE pjbm = 'abc-1'"},
+        {"quantity only", true, "UPDATE Stock SET sl = sl + 5"},
+        {"delete", false, "DELETE FROM Stock WHERE pjbm = 'BRK-04512-A' AND oper_zv = '01' AND bs = '0'"},
+        {"delete by another client", true, "DELETE FROM Stock WHERE pjbm = 'NEW-2'"},
+        {"names emptied", false, "UPDATE Stock SET pjmc = NULL, pjmc_jm = NULL WHERE pjbm = 'NEW-1'"},
+    };
+    for (const Change &c : changes) {
+        exec(c.otherClient ? *other : m_db, QString::fromUtf8(c.statement));
+        compareSome(c.what);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Many rows at once, then most of them gone again (the index drops its dead entries).
+    for (int i = 0; i < 30; ++i)
+        exec(*other, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', ?, ?, 'SC')"),
+             {QStringLiteral("BULK-%1").arg(i), QStringLiteral("刹车%1").arg(i)});
+    compareSome("bulk insert");
+    exec(*other, QStringLiteral("DELETE FROM Stock WHERE pjbm LIKE 'BULK-%' AND pjbm <> 'BULK-7'"));
+    compareSome("bulk delete");
+    QSqlDatabase::database(QStringLiteral("other")).close();
+}
+
+// A search inside a transaction sees the transaction's own rows, and none of them stays known
+// once the transaction is undone.
+void TestStockSearch::writesInsideATransactionNeverReachTheIndex()
+{
+    compareSome("before");
+    {
+        Transaction t(m_db);
+        SHOP_VERIFY_OK(t.started());
+        exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', 'TMP-1', '临时', 'LS')"));
+        StockSearch s;
+        s.term = QStringLiteral("临时");
+        QCOMPARE(searched(s).size(), 1);
+        t.rollback();
+    }
+    StockSearch s;
+    s.term = QStringLiteral("临时");
+    QCOMPARE(searched(s).size(), 0);
+    // The counter went back with the rollback; the next write must still be seen.
+    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', 'TMP-2', '临时二', 'LSE')"));
+    QCOMPARE(searched(s).size(), 1);
+    compareSome("after");
+}
+
+// A database made before the change log existed gets it, for the rows it already holds.
+void TestStockSearch::olderDatabaseGetsTheChangeLog()
+{
+    const bool pg = m_engine == Engine::Postgres;
+    const QStringList drop = pg ? QStringList{
+        QStringLiteral("DROP FUNCTION stock_search_bump() CASCADE"),
+        QStringLiteral("DROP FUNCTION stock_search_log() CASCADE"),
+        QStringLiteral("DROP FUNCTION stock_search_truncate() CASCADE"),
+    } : QStringList{
+        QStringLiteral("DROP TRIGGER tr_stock_search_insert"),
+        QStringLiteral("DROP TRIGGER tr_stock_search_update"),
+        QStringLiteral("DROP TRIGGER tr_stock_search_delete"),
+    };
+    for (const QString &d : drop + QStringList{QStringLiteral("DROP TABLE StockSearchLog"),
+                                                QStringLiteral("DROP TABLE StockSearchSeq"),
+                                                QStringLiteral("UPDATE SchemaVersion SET version = 1")})
+        exec(m_db, d);
+    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', 'OLD-1', '旧刹车', 'JSC')"));
+    stock_text_index_reset();
+    SHOP_VERIFY_OK(schema::ensureCurrent(m_db));
+    auto version = schema::installedVersion(m_db);
+    SHOP_VERIFY_OK(version);
+    QCOMPARE(*version, schema::current().version);
+    compareAll("upgraded");
+    exec(m_db, QStringLiteral("UPDATE Stock SET pjmc = '旧灯' WHERE pjbm = 'OLD-1'"));
+    compareSome("changed after the upgrade");
 }
 
 SHOP_DB_TEST_MAIN(TestStockSearch)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace schema {
+
+// The Stock columns whose changes the stock search log records.
+const QStringList &stockSearchColumns();
+
+// Creates the triggers that keep StockSearchLog and StockSearchSeq in step with Stock, writes
+// the counter row (with a fresh epoch) and logs every row Stock already holds. Runs inside the
+// caller's transaction.
+Status installStockSearchLog(const QSqlDatabase &db);
+
+} // namespace schema
