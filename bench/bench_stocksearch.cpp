@@ -271,8 +271,21 @@ int main(int argc, char **argv)
         {"code+model", PartSearchField::pjbm, StockMatch::Contains, "45+kl", true},
         {"name, no match", PartSearchField::pjmc, StockMatch::Contains, "不存在", false},
     };
-    std::printf("%-18s %-12s %8s %8s %8s %8s\n", "search", "term", "rows", "count", "median",
-                "p95");
+    {
+        // The first search of a client loads the shop's texts into memory.
+        QElapsedTimer t;
+        t.start();
+        StockSearch s;
+        s.term = QStringLiteral("刹");
+        auto page = run_stock_search(*db, QStringLiteral("01"), s);
+        if (!page) {
+            std::fprintf(stderr, "%s\n", qPrintable(page.error()));
+            return 1;
+        }
+        std::printf("first search (loads the text index): %.1f ms\n", t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-18s %-12s %8s %8s %8s %8s %s\n", "search", "term", "rows", "count", "median",
+                "p95", "served by");
     QList<double> medians;
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -299,8 +312,36 @@ int main(int argc, char **argv)
         }
         const double median = percentile(times, 0.5);
         medians << median;
-        std::printf("%-18s %-12s %8lld %8lld %8.2f %8.2f\n", c.kind, qPrintable(text),
-                    qint64(last.rows.size()), last.total, median, percentile(times, 0.95));
+        std::printf("%-18s %-12s %8lld %8lld %8.2f %8.2f %s\n", c.kind, qPrintable(text),
+                    qint64(last.rows.size()), last.total, median, percentile(times, 0.95),
+                    last.indexed ? "index" : "scan");
+    }
+    {
+        // A search right after another change of the stock's texts: the index reads the change
+        // first.
+        QList<double> times;
+        StockSearch s;
+        s.term = QStringLiteral("刹车");
+        for (int i = 0; i < runs; ++i) {
+            auto w = sql::exec(*db, QStringLiteral("UPDATE Stock SET pjmc = ? WHERE id = (SELECT max(id) FROM Stock)"),
+                               {QStringLiteral("改名刹车%1").arg(i)});
+            if (!w) {
+                std::fprintf(stderr, "%s\n", qPrintable(w.error()));
+                return 1;
+            }
+            QElapsedTimer t;
+            t.start();
+            auto page = run_stock_search(*db, QStringLiteral("01"), s);
+            times << t.nsecsElapsed() / 1e6;
+            if (!page) {
+                std::fprintf(stderr, "%s\n", qPrintable(page.error()));
+                return 1;
+            }
+        }
+        const double median = percentile(times, 0.5);
+        medians << median;
+        std::printf("%-18s %-12s %8s %8s %8.2f %8.2f\n", "after a rename", "刹车", "", "", median,
+                    percentile(times, 0.95));
     }
     std::printf("worst median %.2f ms\n", *std::max_element(medians.begin(), medians.end()));
     *db = QSqlDatabase();
