@@ -20,6 +20,45 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QList<PartFormField> part_fields(const QStringList &columns, const QHash<QString, QString> &labels)
+{
+    using F = PartFormField;
+    struct Usual
+    {
+        const char *column, *label;
+        F::Kind type;
+        const char *kind;
+    };
+    static const Usual usual[] = {
+        {"pjbm", "配件编码:", F::Text, ""},      {"pjmc", "配件名称:", F::Text, ""},
+        {"pjmc_jm", "拼音简码:", F::Text, ""},   {"pjmc_wbjm", "五笔简码:", F::Text, ""},
+        {"pjfl", "配件分类:", F::Choice, "配件分类"}, {"cxpp", "车型品牌:", F::Choice, "车型品牌"},
+        {"cx", "车型:", F::Choice, "车型"},       {"cd", "产地:", F::Choice, "产地"},
+        {"dw", "单位:", F::Choice, "单位"},       {"hw", "货位:", F::Choice, "货位"},
+        {"ck", "仓库:", F::Choice, "仓库"},       {"ycbm", "原厂编码:", F::Text, ""},
+        {"tyjh", "通用件号:", F::Text, ""},      {"pjgg", "配件规格:", F::Text, ""},
+        {"tycx", "通用车型:", F::Text, ""},      {"txm", "配件条码:", F::Text, ""},
+        {"kcsx", "库存上限:", F::Text, ""},      {"kcxx", "库存下限:", F::Text, ""},
+        {"sl", "数量:", F::Number, ""},          {"jhdj", "进货单价:", F::Number, ""},
+        {"xsdj", "销售单价:", F::Number, ""},    {"pfdj", "批发单价:", F::Number, ""},
+        {"dbdj", "调拨单价:", F::Number, ""},    {"ycdj", "原厂单价:", F::Number, ""},
+        {"wbdj", "外币单价:", F::Number, ""},    {"jhdj1", "最高进价:", F::Number, ""},
+        {"xsdj1", "最低售价:", F::Number, ""},   {"pjbz", "配件备注:", F::Text, ""},
+    };
+    QList<F> out;
+    for (const QString &column : columns) {
+        for (const Usual &u : usual) {
+            if (column != QLatin1String(u.column))
+                continue;
+            out << F{column, labels.value(column, QString::fromUtf8(u.label)), u.type,
+                     QString::fromUtf8(u.kind)};
+            break;
+        }
+        Q_ASSERT_X(out.size() && out.last().column == column, "part_fields", "unknown column");
+    }
+    return out;
+}
+
 PartForm::PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent)
     : QWidget(parent), m_session(session), m_fields(fields)
 {

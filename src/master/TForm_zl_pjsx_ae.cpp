@@ -16,57 +16,24 @@ namespace {
 
 QList<PartFormField> attributeFields()
 {
-    using F = PartFormField;
-    auto t = [](const char *c, const char *l) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Text, {}};
-    };
-    auto k = [](const char *c, const char *l, const char *kind) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Choice, QString::fromUtf8(kind)};
-    };
-    auto n = [](const char *c, const char *l) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Number, {}};
-    };
-    return {t("pjbm", "配件编码:"),
-            t("pjmc", "配件名称:"),
-            t("pjmc_jm", "拼音简码:"),
-            k("pjfl", "配件分类:", "配件分类"),
-            k("cxpp", "车型品牌:", "车型品牌"),
-            k("cx", "车型:", "车型"),
-            k("cd", "产地:", "产地"),
-            k("dw", "单位:", "单位"),
-            t("ycbm", "原厂编码:"),
-            t("tyjh", "通用件号:"),
-            t("pjgg", "配件规格:"),
-            t("tycx", "通用车型:"),
-            t("txm", "配件条码:"),
-            n("jhdj", "参考进价:"),
-            n("xsdj", "参考售价:"),
-            n("jhdj1", "最高进价:"),
-            n("xsdj1", "最低售价:"),
-            t("pjbz", "配件备注:")};
+    return part_fields({QStringLiteral("pjbm"), QStringLiteral("pjmc"), QStringLiteral("pjmc_jm"),
+                        QStringLiteral("pjfl"), QStringLiteral("cxpp"), QStringLiteral("cx"),
+                        QStringLiteral("cd"), QStringLiteral("dw"), QStringLiteral("ycbm"),
+                        QStringLiteral("tyjh"), QStringLiteral("pjgg"), QStringLiteral("tycx"),
+                        QStringLiteral("txm"), QStringLiteral("jhdj"), QStringLiteral("xsdj"),
+                        QStringLiteral("jhdj1"), QStringLiteral("xsdj1"), QStringLiteral("pjbz")},
+                       {{QStringLiteral("jhdj"), QStringLiteral("参考进价:")},
+                        {QStringLiteral("xsdj"), QStringLiteral("参考售价:")}});
 }
 
 // The row's members bound to the form's columns.
 PartBinding binding(PartAttributes &r)
 {
-    return {{{QStringLiteral("pjbm"), &r.pjbm},
-             {QStringLiteral("pjmc"), &r.pjmc},
-             {QStringLiteral("pjmc_jm"), &r.pjmc_jm},
-             {QStringLiteral("pjfl"), &r.pjfl},
-             {QStringLiteral("cxpp"), &r.cxpp},
-             {QStringLiteral("cx"), &r.cx},
-             {QStringLiteral("cd"), &r.cd},
-             {QStringLiteral("dw"), &r.dw},
-             {QStringLiteral("ycbm"), &r.ycbm},
-             {QStringLiteral("tyjh"), &r.tyjh},
-             {QStringLiteral("pjgg"), &r.pjgg},
-             {QStringLiteral("tycx"), &r.tycx},
-             {QStringLiteral("txm"), &r.txm},
-             {QStringLiteral("pjbz"), &r.pjbz}},
-            {{QStringLiteral("jhdj"), &r.jhdj},
-             {QStringLiteral("xsdj"), &r.xsdj},
-             {QStringLiteral("jhdj1"), &r.jhdj1},
-             {QStringLiteral("xsdj1"), &r.xsdj1}}};
+    return part_binding(r, {},
+                        {{QStringLiteral("jhdj"), &r.jhdj},
+                         {QStringLiteral("xsdj"), &r.xsdj},
+                         {QStringLiteral("jhdj1"), &r.jhdj1},
+                         {QStringLiteral("xsdj1"), &r.xsdj1}});
 }
 
 } // namespace
