@@ -81,6 +81,16 @@ bool show_message(const QString &message, const QString &kind, const QString &mo
                         : g_hook->notice(caption, text, icon);
 }
 
+YesNoCancel ask_yes_no_cancel(const QString &text)
+{
+    const QString caption = message_caption();
+    if (!g_hook) {
+        writeToStderr(caption, text);
+        return YesNoCancel::Cancel;
+    }
+    return g_hook->ask(caption, text, MessageIcon::Question);
+}
+
 std::optional<QString> input_box(const QString &title, const QString &prompt, bool masked)
 {
     const QString shownTitle = title.isEmpty() ? message_caption() : title;

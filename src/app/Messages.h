@@ -14,6 +14,14 @@ enum class MessageIcon
     Question
 };
 
+// The answer to a question with Yes, No and Cancel buttons.
+enum class YesNoCancel
+{
+    Yes,
+    No,
+    Cancel
+};
+
 // Where the program's message boxes and input boxes go. The windows install one that shows real
 // boxes; tests install one that records what was shown and answers by the text. Without an
 // installed hook, notices are written to stderr, confirmations answer No and input boxes are
@@ -26,6 +34,11 @@ public:
     virtual bool notice(const QString &caption, const QString &text, MessageIcon icon) = 0;
     // A box with Yes and No buttons; true only for Yes.
     virtual bool confirm(const QString &caption, const QString &text, MessageIcon icon) = 0;
+    // A box with Yes, No and Cancel buttons. A hook that cannot ask answers Cancel.
+    virtual YesNoCancel ask(const QString &caption, const QString &text, MessageIcon icon)
+    {
+        return YesNoCancel::Cancel;
+    }
     // An input box titled `title`; nothing when it was cancelled. A masked box hides what is
     // typed (passwords).
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
@@ -85,6 +98,9 @@ MessageIcon message_icon(const QString &kind);
 // The coded message box. Mode "2" asks a Yes/No question and returns true only for Yes; any
 // other mode shows a notice with an OK button and returns true when OK was pressed.
 bool show_message(const QString &message, const QString &kind, const QString &mode);
+
+// A question with Yes, No and Cancel, with the program's caption; Cancel without a hook.
+YesNoCancel ask_yes_no_cancel(const QString &text);
 
 // An input box with the program's caption as its title unless one is given; nothing when
 // cancelled.

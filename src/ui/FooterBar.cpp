@@ -38,7 +38,7 @@ void FooterBar::paintEvent(QPaintEvent *)
         p.setPen(line);
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.drawLine(cell.topLeft(), cell.topRight());
-        const QString text = m_model->footerText(logical);
+        const QString text = withheld(m_view, m_model, logical) ? QString() : m_model->footerText(logical);
         if (text.isEmpty())
             continue;
         Qt::Alignment align = m_model->alignment(logical);
@@ -47,4 +47,13 @@ void FooterBar::paintEvent(QPaintEvent *)
         p.setPen(palette().buttonText().color());
         p.drawText(cell.adjusted(4, 0, -4, 0), int(align), text);
     }
+}
+
+bool FooterBar::withheld(const QTableView *view, const GridModel *model, int column)
+{
+    const QString with = model->columns().value(column).sumShownWith;
+    if (with.isEmpty())
+        return false;
+    const int shownWith = model->columnOf(with);
+    return shownWith < 0 || view->horizontalHeader()->isSectionHidden(shownWith);
 }

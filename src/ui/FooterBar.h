@@ -15,6 +15,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Whether the footer of a column is withheld because the column its sum depends on is
+    // hidden.
+    static bool withheld(const QTableView *view, const GridModel *model, int column);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -263,6 +263,18 @@ Status FooterGrid::load(const QSqlDatabase &db, const QString &statement, const 
             row.append(q->value(i));
         rows.append(std::move(row));
     }
+    setRows(fields, std::move(rows), statement, values);
+    return {};
+}
+
+void FooterGrid::showRows(const QStringList &fields, QList<QVariantList> rows)
+{
+    setRows(fields, std::move(rows), QString(), QVariantList());
+}
+
+void FooterGrid::setRows(const QStringList &fields, QList<QVariantList> rows,
+                         const QString &statement, const QVariantList &values)
+{
     // An undesigned grid shows the statement's fields; new fields get the default widths.
     const bool newColumns = !m_model->hasDesign() && fields != m_model->fields();
     m_model->setData(fields, std::move(rows));
@@ -276,7 +288,6 @@ Status FooterGrid::load(const QSqlDatabase &db, const QString &statement, const 
     setCurrentRow(rowCount() > 0 ? 0 : -1);
     updateFooter();
     Q_EMIT loaded();
-    return {};
 }
 
 Status FooterGrid::reload(const QSqlDatabase &db)
@@ -398,7 +409,10 @@ bool FooterGrid::locate(const QString &field, const QString &prefix)
 
 QString FooterGrid::footerText(const QString &field) const
 {
-    return m_model->footerText(m_model->columnOf(field));
+    const int column = m_model->columnOf(field);
+    if (FooterBar::withheld(m_view, m_model, column))
+        return {};
+    return m_model->footerText(column);
 }
 
 bool FooterGrid::isFooterVisible() const

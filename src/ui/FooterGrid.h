@@ -75,6 +75,10 @@ public:
     // Runs the statement with its bound values and holds every row it returns; the first row
     // becomes current. On failure the grid is left closed and the message comes back.
     Status load(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
+    // Shows rows computed elsewhere (for example a server procedure's result) as if a statement
+    // had returned them: `fields` in order, one list of values per row. The grid is open
+    // without a statement afterwards (reload fails).
+    void showRows(const QStringList &fields, QList<QVariantList> rows);
     // Runs the last loaded statement again and keeps the current row position (or the last row
     // when there are fewer rows now).
     Status reload(const QSqlDatabase &db);
@@ -142,6 +146,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setRows(const QStringList &fields, QList<QVariantList> rows, const QString &statement,
+                 const QVariantList &values);
     void applyDesign();
     void updateFooter();
     int widthFor(const GridColumn &column) const;

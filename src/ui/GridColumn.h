@@ -36,6 +36,9 @@ struct GridColumn
     ColumnAlign align = ColumnAlign::Auto;
     FooterKind footer = FooterKind::None;
     QString footerText;         // the label of a FooterKind::Label footer
+    QString sumField;           // a Sum footer of another field of the rows ("" this column's)
+    QString footerFormat;       // the number format of that sum
+    QString sumShownWith;       // that sum shows only while this field's column is shown
     bool visible = true;
 
     GridColumn() = default;
@@ -83,6 +86,19 @@ struct GridColumn
     {
         GridColumn c = *this;
         c.footer = FooterKind::Sum;
+        return c;
+    }
+    // The sum of another field of the rows under this column, in `numberFormat`. With
+    // `onlyWhileShown`, the sum shows only while the column of that field is shown (the sum of
+    // a hidden cost column would give the cost away).
+    GridColumn sumOf(const QString &otherField, const QString &numberFormat,
+                     const QString &onlyWhileShown = {}) const
+    {
+        GridColumn c = *this;
+        c.footer = FooterKind::Sum;
+        c.sumField = otherField;
+        c.footerFormat = numberFormat;
+        c.sumShownWith = onlyWhileShown;
         return c;
     }
     GridColumn hidden() const

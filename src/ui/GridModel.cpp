@@ -118,8 +118,9 @@ void GridModel::recompute()
         if (m_columns.at(c).footer != FooterKind::Sum)
             continue;
         double sum = 0.0;
+        const int other = m_columns.at(c).sumField.isEmpty() ? -1 : fieldIndex(m_columns.at(c).sumField);
         for (int r = 0; r < m_rows.size(); ++r) {
-            const QVariant v = columnValue(r, c);
+            const QVariant v = other >= 0 ? m_rows.at(r).value(other) : columnValue(r, c);
             if (v.isNull())
                 continue;
             bool ok = false;
@@ -211,7 +212,8 @@ QString GridModel::footerText(int column) const
     case FooterKind::Count:
         return QString::number(m_rows.size());
     case FooterKind::Sum:
-        return format_grid_value(m_sums.value(column), c.format);
+        return format_grid_value(m_sums.value(column),
+                                 c.sumField.isEmpty() ? c.format : c.footerFormat);
     }
     return {};
 }

@@ -67,6 +67,21 @@ bool QtMessageHook::confirm(const QString &caption, const QString &text, Message
     return box.exec() == QMessageBox::Yes;
 }
 
+YesNoCancel QtMessageHook::ask(const QString &caption, const QString &text, MessageIcon icon)
+{
+    QMessageBox box(boxIcon(icon), caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentWindow());
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return YesNoCancel::Yes;
+    case QMessageBox::No:
+        return YesNoCancel::No;
+    default:
+        return YesNoCancel::Cancel;
+    }
+}
+
 std::optional<QString> QtMessageHook::input(const QString &title, const QString &prompt, bool masked)
 {
     bool ok = false;

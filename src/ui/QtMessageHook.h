@@ -11,6 +11,7 @@ class QtMessageHook : public MessageHook
 public:
     bool notice(const QString &caption, const QString &text, MessageIcon icon) override;
     bool confirm(const QString &caption, const QString &text, MessageIcon icon) override;
+    YesNoCancel ask(const QString &caption, const QString &text, MessageIcon icon) override;
     std::optional<QString> input(const QString &title, const QString &prompt, bool masked) override;
     std::optional<FileChoice> saveFile(const QString &title, const QString &fileName,
                                        const QStringList &filters) override;

@@ -22,6 +22,11 @@ void RecordingMessageHook::answer(const QString &text, bool yes)
     m_answers.append({text, yes});
 }
 
+void RecordingMessageHook::answer(const QString &text, YesNoCancel choice)
+{
+    m_choices.append({text, choice});
+}
+
 void RecordingMessageHook::input(const QString &prompt, std::optional<QString> value)
 {
     m_inputs.append({prompt, std::move(value)});
@@ -45,6 +50,13 @@ bool RecordingMessageHook::confirm(const QString &caption, const QString &text, 
 {
     m_boxes.append({Box::Confirm, caption, text, icon, false});
     return takeAnswer(m_answers, text).value_or(false);
+}
+
+YesNoCancel RecordingMessageHook::ask(const QString &caption, const QString &text,
+                                      MessageIcon icon)
+{
+    m_boxes.append({Box::Confirm, caption, text, icon, false});
+    return takeAnswer(m_choices, text).value_or(YesNoCancel::Cancel);
 }
 
 std::optional<QString> RecordingMessageHook::input(const QString &title, const QString &prompt,

@@ -30,6 +30,8 @@ public:
 
     // The answer to the next confirmation showing `text`. Unanswered confirmations get No.
     void answer(const QString &text, bool yes);
+    // The answer to the next Yes/No/Cancel question showing `text`. Unanswered ones get Cancel.
+    void answer(const QString &text, YesNoCancel choice);
     // The answer to the next input box with this prompt; nothing means Cancel, which is also
     // what unanswered input boxes get.
     void input(const QString &prompt, std::optional<QString> value);
@@ -49,6 +51,7 @@ public:
 
     bool notice(const QString &caption, const QString &text, MessageIcon icon) override;
     bool confirm(const QString &caption, const QString &text, MessageIcon icon) override;
+    YesNoCancel ask(const QString &caption, const QString &text, MessageIcon icon) override;
     std::optional<QString> input(const QString &title, const QString &prompt, bool masked) override;
     std::optional<FileChoice> saveFile(const QString &title, const QString &fileName,
                                        const QStringList &filters) override;
@@ -60,6 +63,7 @@ private:
     ScopedMessageHook m_installed;
     QList<Box> m_boxes;
     QList<QPair<QString, bool>> m_answers;
+    QList<QPair<QString, YesNoCancel>> m_choices;
     QList<QPair<QString, std::optional<QString>>> m_inputs;
     bool m_noticeResult = true;
     QList<FileChoice> m_saveFiles;
