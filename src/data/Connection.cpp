@@ -28,9 +28,10 @@ QString unreachable(const ServerParams &params, const QString &detail)
 
 Status setUpSqlite(const QSqlDatabase &db)
 {
+    // A settled sale must survive a power cut: every commit reaches the disk.
     return sql::execAll(db, {
                                 QStringLiteral("PRAGMA journal_mode=WAL"),
-                                QStringLiteral("PRAGMA synchronous=NORMAL"),
+                                QStringLiteral("PRAGMA synchronous=FULL"),
                                 QStringLiteral("PRAGMA foreign_keys=ON"),
                             });
 }
