@@ -329,7 +329,7 @@ Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, co
 }
 
 Status stock_picture_store(const QSqlDatabase &db, const Globals &globals, int stockId,
-                           const QString &path)
+                           const QString &path, const PictureCheck &decodes)
 {
     const QFileInfo info(path);
     const QString kind = QLatin1Char('.') + info.suffix().toLower();
@@ -346,7 +346,7 @@ Status stock_picture_store(const QSqlDatabase &db, const Globals &globals, int s
     if (file.error() != QFileDevice::NoError)
         return Status::failure(
             QStringLiteral("无法读取图片文件：%1（%2）").arg(info.fileName(), file.errorString()));
-    if (!hasSignature(kind, bytes))
+    if (!hasSignature(kind, bytes) || (decodes && !decodes(kind, bytes)))
         return Status::failure(
             QStringLiteral("图片文件已损坏或不是有效的图片：%1").arg(info.fileName()));
 

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct Globals;
@@ -73,10 +74,14 @@ struct StockPicture
     QByteArray content;
 };
 
+// Whether picture bytes of a kind (".bmp", ".jpg", ...) can be shown; the windows decode them.
+using PictureCheck = std::function<bool(const QString &kind, const QByteArray &bytes)>;
+
 // Stores the picture file `path` for the shop's stock row `stockId`, replacing any earlier one.
-// Only BMP, JPEG and GIF files are taken (by extension and by their leading bytes).
+// Only BMP, JPEG and GIF files are taken (by extension and by their leading bytes), and only
+// when `decodes` (if given) accepts their bytes; otherwise nothing is stored.
 Status stock_picture_store(const QSqlDatabase &db, const Globals &globals, int stockId,
-                           const QString &path);
+                           const QString &path, const PictureCheck &decodes = {});
 // The picture of a stock row, or nothing when it has none.
 Result<std::optional<StockPicture>> stock_picture_load(const QSqlDatabase &db, int stockId);
 // Removes the picture of a stock row (none is fine).

@@ -6,4 +6,5 @@ void register_all_windows(WindowTable &table)
     register_report_windows(table);
     register_master_windows(table);
     register_parts_windows(table);
+    register_inventory_windows(table);
 }

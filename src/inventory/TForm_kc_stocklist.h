@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ListWindow.h"
+
+#include <QVariant>
+
+class CostColumns;
+class DropDownSearch;
+class PinyinComboBox;
+class QLineEdit;
+class Shell;
+class WindowTable;
+
+// The frame of the stock query and stock editing windows: the stock search panel, the stock
+// grid with its layout file and the cost columns, the menu, export and the stock list print.
+class StockListWindow : public ListWindow
+{
+    Q_OBJECT
+public:
+    // `costFields`: the columns Space shows after the cost-price check. `windows` opens the
+    // windows this one leads to (histories, shortage lists, reservation, damage, transfer).
+    StockListWindow(Session &session, Shell &shell, const WindowTable &windows,
+                    const ListWindowSetup &setup, const QStringList &costFields,
+                    QWidget *parent = nullptr);
+
+    CostColumns *costColumns() const { return m_cost; }
+
+    // The frame of either window: the stock grid columns in their order (the query window adds
+    // the cost amount), the "kc" template, the layout file and the shortcut notice.
+    static ListWindowSetup stockSetup(const QString &className, const QString &caption,
+                                      const QString &layoutIni, bool withCostAmount);
+
+protected:
+    void firstShow() override;
+    // Whether the window table has a window for `item`.
+    bool canOpen(const QString &item) const;
+    // Opens the window registered for `item` modally over this one, handing over `payload`.
+    QDialog *openRegistered(const QString &item, const QVariant &payload = {},
+                            bool centred = false);
+    // A button that opens the window registered for `item` (disabled while there is none), with
+    // the payload `payload()` gives at the time of the click (nothing: the click does nothing).
+    QPushButton *addOpenButton(const QString &caption, const QString &objectName,
+                               const QString &item,
+                               std::function<std::optional<QVariant>()> payload = {},
+                               const QString &rightCode = {}, bool centred = false);
+    // Whether the result has a current row (buttons acting on a row do nothing otherwise).
+    bool hasCurrentRow() const;
+    int currentId() const;
+    // The columns every statement of these windows selects.
+    static QString selectedColumns();
+    // A grid context-menu item.
+    QAction *addGridAction(const QString &text, const QString &objectName,
+                           std::function<void()> onTrigger);
+    // "保存个性设置" / "恢复默认设置" of the grid.
+    void saveLayout();
+    void resetLayout();
+
+private:
+    std::optional<ListQuery> query();
+    PinyinComboBox *addChoice(const QString &label, const QString &column, const QString &kind);
+    QLineEdit *addLine(const QString &label, const QString &column);
+
+    Shell &m_shell;
+    const WindowTable &m_windows;
+    CostColumns *m_cost = nullptr;
+    DropDownSearch *m_name;
+    QLineEdit *m_code;
+    QLineEdit *m_barcode;
+    PinyinComboBox *m_brand;
+    PinyinComboBox *m_model;
+    PinyinComboBox *m_origin;
+    PinyinComboBox *m_class;
+    PinyinComboBox *m_warehouse;
+    PinyinComboBox *m_shelf;
+    QLineEdit *m_models;
+    QLineEdit *m_spec;
+    QLineEdit *m_slFrom;
+    QLineEdit *m_slTo;
+    QList<QPair<PinyinComboBox *, QString>> m_choices;
+};
