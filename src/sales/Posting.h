@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The stock statements of sales-side documents (SalesList lines pointing at Stock rows by
+// `glid_kc`). Each is set-based: one statement for the whole document, whatever its number of
+// lines, and every quantity changes relative to the stored one, so that clients posting
+// documents on the same stock rows at once add up. Run them inside the caller's transaction.
+namespace sales_posting {
+
+// Locks the stock rows the document's lines point at, in id order, so that two documents
+// sharing rows wait for each other instead of deadlocking (PostgreSQL; SQLite writers are
+// serialised by the transaction itself).
+Status lockStockRows(const QSqlDatabase &db, const QString &shop, const QString &number);
+
+// Takes from each stock row the sum of the lines' still-unmoved quantity `sl_x` (negative
+// return quantities put stock back).
+Status issueUnmoved(const QSqlDatabase &db, const QString &shop, const QString &number);
+
+// Marks every line of the document posted: `kd_bs` "1", `sl_s` = `sl`, the customer and the
+// posting date.
+Status markLinesPosted(const QSqlDatabase &db, const QString &shop, const QString &number,
+                       const QString &khmc, const QString &zvdate);
+
+// Copies the customer and date into the lines without posting them (settled for audit).
+Status stampLines(const QSqlDatabase &db, const QString &shop, const QString &number,
+                  const QString &khmc, const QString &zvdate);
+
+// Gives each stock row back the sum of what the document's posted lines took (`sl_s` of lines
+// in "1" that went out of stock: return lines kept out of stock, `th_bs` "1" to "3", took none).
+Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString &number);
+
+// The condition on a SalesList line (alias given) that it moves stock when posted.
+QString movesStock(const QString &alias);
+
+} // namespace sales_posting

@@ -1,0 +1,514 @@
+#include "Documents.h"
+#include "Posting.h"
+#include "RecordingMessageHook.h"
+#include "SalesFixture.h"
+#include "SalesLines.h"
+#include "Transaction.h"
+
+#include <QTest>
+
+using namespace salesfixture;
+
+// The document model: kinds and states, reserve and release, save header, new, save, open old
+// with the lock between two clients, void, and line changes on a posted document.
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void kindsByPrefix();
+    void stateAfterSave_data();
+    void stateAfterSave();
+
+    void everyKindSavesAndOpensAgain_data();
+    void everyKindSavesAndOpensAgain();
+    void untouchedDocumentLeavesNoTrace();
+    void emptyDocumentIgnoresNewAndSave();
+    void newDocumentSavesTheOldOne();
+    void saveReleasesAndKeepsNumber();
+    void resavingSettledKeepsStateAndRedates();
+    void secondOpenerGetsLockNotice();
+    void openOldRemembersEarlierSettlement();
+
+    void voidPutsBackPostedQuantities_data();
+    void voidPutsBackPostedQuantities();
+
+    void lineChangesOnPostedDocument_data();
+    void lineChangesOnPostedDocument();
+
+private:
+    QSqlDatabase m_db;
+    QSqlDatabase m_other; // a second client on the same database
+    Globals m_g = client(QStringLiteral("token-a"));
+    Globals m_g2 = client(QStringLiteral("token-bb"), QStringLiteral("B02"), QStringLiteral("李强"));
+};
+
+namespace {
+
+const DocumentParty party{QStringLiteral("宏达汽修"), QStringLiteral("13800000000"),
+                          QStringLiteral("张经理"), QStringLiteral("王芳")};
+
+int count(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    return value(db, statement, values).toInt();
+}
+
+int headers(const QSqlDatabase &db, const QString &number)
+{
+    return count(db, QStringLiteral("SELECT count(*) FROM Sales WHERE zvcode = ?"), {number});
+}
+
+int locks(const QSqlDatabase &db, const QString &number)
+{
+    return count(db, QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {number});
+}
+
+QString stateOf(const QSqlDatabase &db, const QString &number)
+{
+    return value(db, QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {number})
+        .toString();
+}
+
+} // namespace
+
+void TestDocuments::initTestCase()
+{
+    auto db = testdb::fresh(QStringLiteral("documents"));
+    SHOP_VERIFY_OK(db);
+    m_db = *db;
+    auto other = testdb::connect(testdb::lastDatabaseName(), QStringLiteral("documents2"));
+    SHOP_VERIFY_OK(other);
+    m_other = *other;
+}
+
+void TestDocuments::init()
+{
+    SHOP_VERIFY_OK(sql::execAll(
+        m_db, {QStringLiteral("DELETE FROM Sales"), QStringLiteral("DELETE FROM SalesList"),
+               QStringLiteral("DELETE FROM Stock"), QStringLiteral("DELETE FROM TempTable"),
+               QStringLiteral("DELETE FROM DataDictionary WHERE lb = '收支帐户'")}));
+}
+
+void TestDocuments::kindsByPrefix()
+{
+    for (const DocumentKindInfo &k : document_kinds()) {
+        const auto found = document_kind_of_number(k.prefix + QStringLiteral("-20261215-001"));
+        QVERIFY(found.has_value());
+        QCOMPARE(int(*found), int(k.kind));
+        QCOMPARE(k.salesSide(), k.headerTable == u"Sales");
+        QCOMPARE(k.lineTable, k.salesSide() ? QStringLiteral("SalesList")
+                                            : k.headerTable + QStringLiteral("List"));
+    }
+    QCOMPARE(document_kind(DocumentKind::Quotation).effect, StockEffect::None);
+    QVERIFY(!document_kind_of_number(QStringLiteral("ZZ-20261215-001")).has_value());
+}
+
+void TestDocuments::stateAfterSave_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("being written") << "0" << "1" << "";
+    QTest::newRow("saved") << "1" << "1" << "未结算";
+    QTest::newRow("awaiting audit") << "2" << "2" << "未审核";
+    QTest::newRow("audited") << "3" << "3" << "己结算";
+    QTest::newRow("posted") << "4" << "4" << "己结算";
+    QTest::newRow("unknown") << "9" << "1" << "";
+}
+
+void TestDocuments::stateAfterSave()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, label);
+    QCOMPARE(docstate::afterSave(before), after);
+    QCOMPARE(docstate::label(before), label);
+
+    // The header statement follows the same rule.
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const qint64 stock = addStock(m_db, QStringLiteral("刹车片"), 10);
+    QVERIFY(addLine(m_db, m_g, model.number(), stock, 1, 50) > 0);
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE Sales SET kd_bs = ? WHERE zvcode = ?"),
+                             {before, model.number()}));
+    auto saved = model.saveHeader(party);
+    SHOP_VERIFY_OK(saved);
+    QVERIFY(*saved);
+    QCOMPARE(stateOf(m_db, model.number()), after);
+}
+
+void TestDocuments::everyKindSavesAndOpensAgain_data()
+{
+    QTest::addColumn<int>("kind");
+    for (const DocumentKindInfo &k : document_kinds())
+        QTest::newRow(qPrintable(k.prefix)) << int(k.kind);
+}
+
+void TestDocuments::everyKindSavesAndOpensAgain()
+{
+    QFETCH(int, kind);
+    const DocumentKindInfo &info = document_kind(DocumentKind(kind));
+    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("DELETE FROM ") + info.headerTable,
+                                       QStringLiteral("DELETE FROM ") + info.lineTable}));
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, DocumentKind(kind));
+    SHOP_VERIFY_OK(model.reserve());
+    const QString number = model.number();
+    QVERIFY(number.startsWith(info.prefix + QStringLiteral("-20261215-")));
+    SHOP_VERIFY_OK(sql::exec(m_db,
+                             QStringLiteral("INSERT INTO ") + info.lineTable +
+                                 QStringLiteral(" (zvcode, oper_zv) VALUES (?, ?)"),
+                             {number, m_g.ShopCode}));
+    SHOP_VERIFY_OK(model.close(party));
+    QCOMPARE(value(m_db,
+                   QStringLiteral("SELECT kd_bs FROM ") + info.headerTable +
+                       QStringLiteral(" WHERE zvcode = ?"),
+                   {number})
+                 .toString(),
+             QStringLiteral("1"));
+    QCOMPARE(locks(m_db, number), 0);
+
+    DocumentModel again(m_other, m_g2, DocumentKind(kind));
+    auto opened = again.openOld(number, {});
+    SHOP_VERIFY_OK(opened);
+    QVERIFY(opened->has_value());
+    QCOMPARE((*opened)->party.clerk, party.clerk);
+    QCOMPARE((*opened)->party.name, info.partyColumn.isEmpty() ? QString() : party.name);
+    QCOMPARE((*opened)->party.phone, info.partyColumn.isEmpty() ? QString() : party.phone);
+    QCOMPARE(again.memory().old_kd_bs, QStringLiteral("1"));
+    SHOP_VERIFY_OK(again.release());
+    QVERIFY(hook.texts().isEmpty());
+}
+
+void TestDocuments::untouchedDocumentLeavesNoTrace()
+{
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    auto r = model.reserve();
+    SHOP_VERIFY_OK(r);
+    QCOMPARE(*r, DocumentModel::Reserved::Ready);
+    const QString number = model.number();
+    QVERIFY(number.startsWith(QStringLiteral("XS-20261215-")));
+    QCOMPARE(stateOf(m_db, number), QStringLiteral("0"));
+    QCOMPARE(locks(m_db, number), 1);
+
+    SHOP_VERIFY_OK(model.close(party));
+    QCOMPARE(headers(m_db, number), 0);
+    QCOMPARE(locks(m_db, number), 0);
+    QVERIFY(hook.texts().isEmpty());
+}
+
+void TestDocuments::emptyDocumentIgnoresNewAndSave()
+{
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString number = model.number();
+
+    auto made = model.newDocument(party);
+    SHOP_VERIFY_OK(made);
+    QVERIFY(!made->has_value());
+    auto saved = model.save(party);
+    SHOP_VERIFY_OK(saved);
+    QVERIFY(!*saved);
+
+    QCOMPARE(model.number(), number);
+    QCOMPARE(stateOf(m_db, number), QStringLiteral("0"));
+    QCOMPARE(locks(m_db, number), 1);
+    QVERIFY(hook.texts().isEmpty());
+}
+
+void TestDocuments::newDocumentSavesTheOldOne()
+{
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString first = model.number();
+    QVERIFY(addLine(m_db, m_g, first, addStock(m_db, QStringLiteral("火花塞"), 8), 2, 35) > 0);
+
+    auto made = model.newDocument(party);
+    SHOP_VERIFY_OK(made);
+    QCOMPARE(made->value(), DocumentModel::Reserved::Ready);
+    QCOMPARE(hook.texts(), QStringList{QStringLiteral("单据【%1】将被保存！").arg(first)});
+
+    QCOMPARE(stateOf(m_db, first), QStringLiteral("1"));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT khmc FROM Sales WHERE zvcode = ?"), {first}),
+             QVariant(party.name));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT zdy FROM Sales WHERE zvcode = ?"), {first}),
+             QVariant(party.clerk));
+    QCOMPARE(locks(m_db, first), 0);
+
+    QVERIFY(model.number() != first);
+    QCOMPARE(stateOf(m_db, model.number()), QStringLiteral("0"));
+    QCOMPARE(locks(m_db, model.number()), 1);
+    QVERIFY(!model.memory().isOld());
+}
+
+void TestDocuments::saveReleasesAndKeepsNumber()
+{
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, DocumentKind::PreSale);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString number = model.number();
+    QVERIFY(number.startsWith(QStringLiteral("YS-")));
+    QVERIFY(addLine(m_db, m_g, number, addStock(m_db, QStringLiteral("雨刮片"), 3), 1, 20) > 0);
+
+    auto saved = model.save(party);
+    SHOP_VERIFY_OK(saved);
+    QVERIFY(*saved);
+    QCOMPARE(hook.texts(), QStringList{QStringLiteral("单据【%1】保存成功！").arg(number)});
+    QCOMPARE(model.number(), number);
+    QVERIFY(!model.holdsLock());
+    QCOMPARE(locks(m_db, number), 0);
+    QCOMPARE(stateOf(m_db, number), QStringLiteral("1"));
+}
+
+void TestDocuments::resavingSettledKeepsStateAndRedates()
+{
+    QVERIFY(addHeader(m_db, QStringLiteral("XS-20261201-001"), QStringLiteral("3"),
+                      QStringLiteral("宏达汽修")));
+    QVERIFY(addLine(m_db, m_g, QStringLiteral("XS-20261201-001"),
+                    addStock(m_db, QStringLiteral("机油滤清器"), 4), 1, 30) > 0);
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    auto opened = model.openOld(QStringLiteral("XS-20261201-001"), party);
+    SHOP_VERIFY_OK(opened);
+    QVERIFY(opened->has_value());
+    auto saved = model.saveHeader(party);
+    SHOP_VERIFY_OK(saved);
+    QCOMPARE(stateOf(m_db, model.number()), QStringLiteral("3"));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT zvdate FROM Sales WHERE zvcode = ?"),
+                   {model.number()}),
+             QVariant(QStringLiteral("2026-12-15")));
+}
+
+void TestDocuments::secondOpenerGetsLockNotice()
+{
+    // Client A works on a saved document; client B, with its own new document, tries to open it.
+    DocumentModel a(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(a.reserve());
+    const QString doc = a.number();
+    QVERIFY(addLine(m_db, m_g, doc, addStock(m_db, QStringLiteral("刹车盘"), 6), 1, 120) > 0);
+    SHOP_VERIFY_OK(a.saveHeader(party));
+
+    RecordingMessageHook hook;
+    DocumentModel b(m_other, m_g2, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(b.reserve());
+    const QString own = b.number();
+    QVERIFY(own != doc);
+
+    auto refused = b.openOld(doc, {});
+    SHOP_VERIFY_OK(refused);
+    QVERIFY(!refused->has_value());
+    QCOMPARE(hook.texts(),
+             QStringList{QStringLiteral("客户名称:宏达汽修\r\r业务单号为:%1\r\r"
+                                        "的单据己经被用户打开,您不能再打开此单据!")
+                             .arg(doc)});
+    // B keeps its own document and lock; A's lock and document are untouched.
+    QCOMPARE(b.number(), own);
+    QVERIFY(b.holdsLock());
+    QCOMPARE(locks(m_db, own), 1);
+    QCOMPARE(stateOf(m_db, own), QStringLiteral("0"));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT token FROM TempTable WHERE zvcode = ?"), {doc}),
+             QVariant(m_g.InstanceToken));
+    QCOMPARE(stateOf(m_db, doc), QStringLiteral("1"));
+
+    // Once A has closed it, B opens it, and B's untouched placeholder goes away.
+    SHOP_VERIFY_OK(a.close(party));
+    auto opened = b.openOld(doc, {});
+    SHOP_VERIFY_OK(opened);
+    QVERIFY(opened->has_value());
+    QCOMPARE((*opened)->party.name, party.name);
+    QCOMPARE(b.number(), doc);
+    QCOMPARE(headers(m_db, own), 0);
+    QCOMPARE(locks(m_db, own), 0);
+    QCOMPARE(value(m_db, QStringLiteral("SELECT token FROM TempTable WHERE zvcode = ?"), {doc}),
+             QVariant(m_g2.InstanceToken));
+
+    // Leaving it saves it and starts a new document.
+    auto left = b.leaveOld(party);
+    SHOP_VERIFY_OK(left);
+    QCOMPARE(*left, DocumentModel::Reserved::Ready);
+    QVERIFY(b.number() != doc);
+    QCOMPARE(locks(m_db, doc), 0);
+    QVERIFY(!b.memory().isOld());
+    SHOP_VERIFY_OK(b.close(party));
+}
+
+void TestDocuments::openOldRemembersEarlierSettlement()
+{
+    const QString number = QStringLiteral("XS-20261201-007");
+    QVERIFY(addHeader(m_db, number, QStringLiteral("4"), QStringLiteral("宏达汽修")));
+    // Settled with 300 received on 现金, then 200 collected later.
+    SHOP_VERIFY_OK(sql::exec(m_db,
+                             QStringLiteral("UPDATE Sales SET szzh = '现金', C_jkje = 300, "
+                                            "C_ysje = 500 WHERE zvcode = ?"),
+                             {number}));
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString placeholder = model.number();
+    QVERIFY(addLine(m_db, m_g, placeholder, addStock(m_db, QStringLiteral("轴承"), 2), 1, 10) > 0);
+
+    auto opened = model.openOld(number, party);
+    SHOP_VERIFY_OK(opened);
+    QVERIFY(opened->has_value());
+    QCOMPARE(model.memory().old_kd_bs, QStringLiteral("4"));
+    QCOMPARE(model.memory().old_szzh, QStringLiteral("现金"));
+    QCOMPARE(model.memory().old_ysje, 300.0);
+    // The document left behind had a line: it was saved, not dropped.
+    QCOMPARE(stateOf(m_db, placeholder), QStringLiteral("1"));
+    QCOMPARE(locks(m_db, placeholder), 0);
+    SHOP_VERIFY_OK(model.close(party));
+}
+
+void TestDocuments::voidPutsBackPostedQuantities_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QList<double>>("quantities"); // lines on rows 0, 0, 1
+    QTest::addColumn<QStringList>("disposals");
+    QTest::addColumn<QList<double>>("afterVoid"); // rows 0 and 1, starting at 10 and 5
+
+    QTest::newRow("posted order") << "XS" << true << QList<double>{3, 2, 4}
+                                  << QStringList{"", "", ""} << QList<double>{10, 5};
+    QTest::newRow("order awaiting audit") << "XS" << false << QList<double>{3, 2, 4}
+                                          << QStringList{"", "", ""} << QList<double>{10, 5};
+    QTest::newRow("posted return") << "XT" << true << QList<double>{-2, -1, -1}
+                                   << QStringList{"0", "2", "0"} << QList<double>{10, 5};
+    QTest::newRow("settled quotation") << "BJ" << true << QList<double>{3, 2, 4}
+                                       << QStringList{"", "", ""} << QList<double>{10, 5};
+}
+
+void TestDocuments::voidPutsBackPostedQuantities()
+{
+    QFETCH(QString, prefix);
+    QFETCH(bool, posted);
+    QFETCH(QList<double>, quantities);
+    QFETCH(QStringList, disposals);
+    QFETCH(QList<double>, afterVoid);
+
+    const qint64 rows[] = {addStock(m_db, QStringLiteral("刹车片"), 10),
+                           addStock(m_db, QStringLiteral("刹车盘"), 5)};
+    QVERIFY(addAccount(m_db, QStringLiteral("现金"), 100));
+    const auto kind = *document_kind_of_number(prefix + u'-');
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, kind);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString number = model.number();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(addLine(m_db, m_g, number, rows[i == 2 ? 1 : 0], quantities[i], 10,
+                        disposals[i]) > 0);
+    if (posted) {
+        SHOP_VERIFY_OK(inTransaction(m_db, [&] {
+            if (document_kind(kind).effect == StockEffect::Issue) {
+                if (Status s = sales_posting::issueUnmoved(m_db, m_g.ShopCode, number); !s)
+                    return s;
+            }
+            return sales_posting::markLinesPosted(m_db, m_g.ShopCode, number, party.name,
+                                                  QStringLiteral("2026-12-15"));
+        }));
+        if (prefix == u"XT")
+            QCOMPARE(stockOf(m_db, rows[0]), 12.0); // the damaged line stays out of stock
+    }
+    SHOP_VERIFY_OK(model.saveHeader(party));
+
+    auto next = model.voidDocument();
+    SHOP_VERIFY_OK(next);
+    QCOMPARE(stockOf(m_db, rows[0]), afterVoid[0]);
+    QCOMPARE(stockOf(m_db, rows[1]), afterVoid[1]);
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"),
+                   {number}),
+             0);
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 100.0);
+    // The freed number is the next one again: only the new placeholder carries it.
+    QCOMPARE(model.number(), number);
+    QCOMPARE(stateOf(m_db, number), QStringLiteral("0"));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT khmc FROM Sales WHERE zvcode = ?"), {number})
+                 .toString(),
+             QString());
+    SHOP_VERIFY_OK(model.close(party));
+    QCOMPARE(headers(m_db, number), 0);
+    QCOMPARE(locks(m_db, number), 0);
+}
+
+void TestDocuments::lineChangesOnPostedDocument_data()
+{
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QString>("disposal");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("changedTo"); // NaN: the line is deleted
+    QTest::addColumn<double>("stockAfter"); // the row starts at 10
+
+    const double deleted = qQNaN();
+    QTest::newRow("unposted edit") << false << "" << 3.0 << 5.0 << 10.0;
+    QTest::newRow("unposted delete") << false << "" << 3.0 << deleted << 10.0;
+    QTest::newRow("posted edit up") << true << "" << 3.0 << 5.0 << 5.0;
+    QTest::newRow("posted edit down") << true << "" << 3.0 << 1.0 << 9.0;
+    QTest::newRow("posted delete") << true << "" << 3.0 << deleted << 10.0;
+    QTest::newRow("posted return edit") << true << "0" << -2.0 << -3.0 << 13.0;
+    QTest::newRow("posted return delete") << true << "0" << -2.0 << deleted << 10.0;
+    QTest::newRow("posted damaged return delete") << true << "2" << -2.0 << deleted << 10.0;
+}
+
+void TestDocuments::lineChangesOnPostedDocument()
+{
+    QFETCH(bool, posted);
+    QFETCH(QString, disposal);
+    QFETCH(double, quantity);
+    QFETCH(double, changedTo);
+    QFETCH(double, stockAfter);
+
+    const qint64 row = addStock(m_db, QStringLiteral("减震器"), 10);
+    const QString number = QStringLiteral("XS-20261201-003");
+    QVERIFY(addHeader(m_db, number, posted ? QStringLiteral("4") : QStringLiteral("1")));
+    const qint64 line = addLine(m_db, m_g, number, row, quantity, 80, disposal);
+    QVERIFY(line > 0);
+    // A second line on the same stock row, which the changes must not disturb.
+    QVERIFY(addLine(m_db, m_g, number, row, 1, 80) > 0);
+    if (posted) {
+        SHOP_VERIFY_OK(inTransaction(m_db, [&] {
+            if (Status s = sales_posting::issueUnmoved(m_db, m_g.ShopCode, number); !s)
+                return s;
+            return sales_posting::markLinesPosted(m_db, m_g.ShopCode, number, party.name,
+                                                  QStringLiteral("2026-12-15"));
+        }));
+    }
+    const double otherLine = posted ? 1.0 : 0.0;
+
+    if (qIsNaN(changedTo)) {
+        SHOP_VERIFY_OK(sales_line_delete(m_db, m_g, number, line));
+        QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE id = ?"), {line}),
+                 0);
+    } else {
+        SalesLine edited;
+        edited.id = line;
+        edited.glid_kc = row;
+        edited.th_bs = disposal;
+        edited.pjmc = QStringLiteral("减震器");
+        edited.sl = changedTo;
+        edited.xsdj = 80;
+        edited.kddj = 80;
+        SHOP_VERIFY_OK(sales_line_edit(m_db, m_g, number, edited));
+        QCOMPARE(value(m_db, QStringLiteral("SELECT sl FROM SalesList WHERE id = ?"), {line})
+                     .toDouble(),
+                 changedTo);
+        // Nothing is left for a later posting to move twice.
+        if (posted)
+            QCOMPARE(value(m_db, QStringLiteral("SELECT sl_x FROM SalesList WHERE id = ?"),
+                           {line})
+                         .toDouble(),
+                     0.0);
+    }
+    QCOMPARE(stockOf(m_db, row), stockAfter - otherLine);
+
+    // A line of another document cannot be changed through this number.
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM Stock")));
+    QVERIFY(!sales_line_delete(m_db, m_g, QStringLiteral("XS-20261201-999"), line + 1).ok());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE id = ?"), {line + 1}),
+             1);
+}
+
+SHOP_DB_TEST_MAIN(TestDocuments)
+
+#include "tst_documents.moc"
