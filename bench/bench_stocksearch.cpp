@@ -8,9 +8,9 @@
 // Without --pg the database is a SQLite file in --folder (a temporary folder by default).
 // With --reuse an existing generated database of the same size is searched again.
 
+#include "BenchDatabase.h"
 #include "Connection.h"
 #include "Pinyin.h"
-#include "Schema.h"
 #include "Sql.h"
 #include "StockSearch.h"
 #include "Wubi.h"
@@ -148,102 +148,36 @@ struct Case
     bool combined;
 };
 
-double percentile(QList<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5))];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int rows = 200000;
-    int runs = 21;
-    bool reuse = false;
-    QString folder;
-    QString pg;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == u"--rows" && hasValue)
-            rows = args[++i].toInt();
-        else if (a == u"--runs" && hasValue)
-            runs = args[++i].toInt();
-        else if (a == u"--folder" && hasValue)
-            folder = args[++i];
-        else if (a == u"--pg" && hasValue)
-            pg = args[++i];
-        else if (a == u"--reuse")
-            reuse = true;
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
-            return 2;
-        }
-    }
+    bench::Options options;
+    const bool parsed =
+        bench::parseOptions(app.arguments(), options, [&](const QStringList &args, int i) {
+            if (args[i] != u"--rows" || i + 1 >= args.size())
+                return -1;
+            rows = args[i + 1].toInt();
+            return i + 1;
+        });
+    if (!parsed)
+        return 2;
+    const int runs = options.runs;
 
-    ServerParams params;
     QTemporaryDir temp;
-    if (pg.isEmpty()) {
-        params.engine = Engine::Sqlite;
-        params.dataFolder = folder.isEmpty() ? temp.path() : folder;
-    } else {
-        params.engine = Engine::Postgres;
-        for (const QString &part : pg.split(u' ', Qt::SkipEmptyParts)) {
-            const QString key = part.section(u'=', 0, 0);
-            const QString value = part.section(u'=', 1);
-            if (key == u"host")
-                params.host = value;
-            else if (key == u"port")
-                params.port = value.toInt();
-            else if (key == u"user")
-                params.user = value;
-            else if (key == u"password")
-                params.password = value;
-        }
-    }
-    const QString name = QStringLiteral("bench_stock_%1").arg(rows);
-    auto exists = connection::exists(params, name);
-    if (!exists) {
-        std::fprintf(stderr, "%s\n", qPrintable(exists.error()));
-        return 1;
-    }
-    bool fill = true;
-    if (*exists && reuse) {
-        auto db = connection::open(params, name, QStringLiteral("bench"));
-        auto n = db ? sql::scalar(*db, QStringLiteral("SELECT count(*) FROM Stock"))
-                    : Result<QVariant>::failure(db.error());
-        fill = !n || n->toInt() != rows;
-        connection::close(QStringLiteral("bench"));
-    }
-    if (fill) {
-        if (*exists)
-            connection::drop(params, name);
-        if (Status s = connection::create(params, name); !s) {
-            std::fprintf(stderr, "%s\n", qPrintable(s.error()));
-            return 1;
-        }
-    }
-    auto db = connection::open(params, name, QStringLiteral("bench"));
+    const ServerParams params = bench::serverParams(options, temp.path());
+    auto db = bench::generatedDatabase(
+        params, QStringLiteral("bench_stock_%1").arg(rows), QStringLiteral("bench"), options.reuse,
+        [&](const QSqlDatabase &existing) {
+            auto n = sql::scalar(existing, QStringLiteral("SELECT count(*) FROM Stock"));
+            return n && n->toInt() == rows;
+        },
+        [&](const QSqlDatabase &fresh) { return generate(fresh, rows); });
     if (!db) {
         std::fprintf(stderr, "%s\n", qPrintable(db.error()));
         return 1;
-    }
-    if (fill) {
-        QElapsedTimer t;
-        t.start();
-        if (Status s = schema::ensureCurrent(*db); !s) {
-            std::fprintf(stderr, "%s\n", qPrintable(s.error()));
-            return 1;
-        }
-        if (!generate(*db, rows)) {
-            std::fprintf(stderr, "generating the stock rows failed\n");
-            return 1;
-        }
-        std::printf("%s: generated %d stock rows in %.1f s\n", qPrintable(engineName(params.engine)),
-                    rows, t.elapsed() / 1000.0);
     }
 
     const Case cases[] = {
@@ -310,10 +244,10 @@ int main(int argc, char **argv)
             }
             last = *page;
         }
-        const double median = percentile(times, 0.5);
+        const double median = bench::percentile(times, 0.5);
         medians << median;
         std::printf("%-18s %-12s %8lld %8lld %8.2f %8.2f %s\n", c.kind, qPrintable(text),
-                    qint64(last.rows.size()), last.total, median, percentile(times, 0.95),
+                    qint64(last.rows.size()), last.total, median, bench::percentile(times, 0.95),
                     last.indexed ? "index" : "scan");
     }
     {
@@ -338,10 +272,10 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        const double median = percentile(times, 0.5);
+        const double median = bench::percentile(times, 0.5);
         medians << median;
         std::printf("%-18s %-12s %8s %8s %8.2f %8.2f\n", "after a rename", "刹车", "", "", median,
-                    percentile(times, 0.95));
+                    bench::percentile(times, 0.95));
     }
     std::printf("worst median %.2f ms\n", *std::max_element(medians.begin(), medians.end()));
     *db = QSqlDatabase();
