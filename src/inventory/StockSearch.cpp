@@ -67,8 +67,10 @@ SqlCondition stock_search_condition(Engine engine, const QString &shopCode,
                                     const StockSearch &search)
 {
     SqlCondition out;
-    out.condition = QStringLiteral("s.oper_zv = ? AND s.bs = '0'");
+    out.condition = QStringLiteral("s.oper_zv = ?");
     out.values << shopCode;
+    if (!search.openingStockToo)
+        out.condition += QStringLiteral(" AND s.bs = '0'");
     // Each part is appended on its own: the values must follow the placeholders' order.
     const bool byName = search.field == PartSearchField::pjmc;
     if (!search.term.isEmpty()) {
@@ -219,17 +221,19 @@ std::optional<Result<StockSearchPage>> searchWithIndex(const QSqlDatabase &db,
     page.total = static_cast<qint64>(ids.size());
     if (ids.empty() || limit == 0)
         return Result<StockSearchPage>(page);
-    size_t wanted = 0;
+    const size_t wanted = qMin(limit, ids.size());
     QVariantList values = where.values;
     QString in;
     if (search.orderByField) {
-        // The database's own collation orders the page.
-        if (ids.size() > kMostCandidatesChecked)
+        if (index->ordersLikeDatabase()) {
+            index->orderByText(search.field, ids, wanted);
+            in = idList(ids, 0, wanted, values);
+        } else if (ids.size() <= kMostCandidatesChecked) {
+            in = idList(ids, 0, ids.size(), values); // the database's collation orders them
+        } else {
             return std::nullopt;
-        in = idList(ids, 0, ids.size(), values);
-        wanted = qMin(limit, ids.size());
+        }
     } else {
-        wanted = qMin(limit, ids.size());
         std::partial_sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(wanted), ids.end(),
                           std::greater<int>());
         in = idList(ids, 0, wanted, values);

@@ -25,7 +25,9 @@ StockMatch stock_match_for_mode(const QString &mode);
 // One search of the stock windows. A name term matches the part name or its pinyin initials
 // (the Wubi initials always from their start); a code term matches the part code; a model term,
 // when given, must also match the vehicle model's initials (cx_jm) the same way. Empty terms
-// do not restrict. Only the shop's rows with bs "0" are found.
+// do not restrict. Only the shop's rows are found, and of them only those with bs "0" unless
+// the search takes opening stock too (the stock windows never list opening stock; the
+// document windows sell from it like from any other row).
 struct StockSearch
 {
     PartSearchField field = PartSearchField::pjmc;
@@ -33,6 +35,7 @@ struct StockSearch
     QString modelTerm;
     StockMatch match = StockMatch::Contains;
     bool orderByField = false; // false: newest first (id descending); true: by the field
+    bool openingStockToo = false;
     int limit = 200;
 };
 

@@ -13,8 +13,33 @@ namespace {
 constexpr char16_t kSeparator = 0x0001;
 constexpr char16_t kStandIn = 0x0002; // a separator inside a value is stored as this
 
+// Slot flags.
+constexpr unsigned char kRegular = 1;  // bs "0": not opening stock
+constexpr unsigned char kNullName = 2; // pjmc is NULL
+constexpr unsigned char kNullCode = 4; // pjbm is NULL
+
 // Columns read for every stock row, in the order of the index's fields.
 const QString kTextColumns = QStringLiteral("pjmc, pjmc_jm, pjmc_wbjm, pjbm, cx_jm");
+
+// A text as stored, with the separator replaced.
+std::u16string storedText(const QString &value)
+{
+    std::u16string out(reinterpret_cast<const char16_t *>(value.utf16()),
+                       static_cast<size_t>(value.size()));
+    std::replace(out.begin(), out.end(), kSeparator, kStandIn);
+    return out;
+}
+
+// Orders UTF-16 units by the code points they encode: surrogates (D800–DFFF) come after
+// E000–FFFF.
+inline unsigned codePointRank(char16_t u)
+{
+    if (u >= 0xE000)
+        return u - 0x800u;
+    if (u >= 0xD800)
+        return u + 0x2000u;
+    return u;
+}
 
 // Terms are short: a plain loop beats a call of memcmp for every candidate position.
 inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n)
@@ -27,8 +52,10 @@ inline bool sameUnits(const char16_t *a, const char16_t *b, size_t n)
 
 } // namespace
 
-StockTextIndex::StockTextIndex(Engine engine, bool unicodeFold, QString shopCode)
-    : m_engine(engine), m_unicodeFold(unicodeFold), m_shop(std::move(shopCode))
+StockTextIndex::StockTextIndex(Engine engine, bool unicodeFold, bool codePointOrder,
+                               QString shopCode)
+    : m_engine(engine), m_unicodeFold(unicodeFold), m_codePointOrder(codePointOrder),
+      m_shop(std::move(shopCode))
 {
     clear();
 }
@@ -96,19 +123,30 @@ void StockTextIndex::clear()
         c.text.assign(1, kSeparator);
         c.start.assign(1, 0);
     }
+    for (Column &c : m_stored) {
+        c.text.assign(1, kSeparator);
+        c.start.assign(1, 0);
+    }
+    m_slotFlags.clear();
     m_slotIds.clear();
     m_slotOf.clear();
     m_dead = 0;
 }
 
-int StockTextIndex::addSlot(int id, const QString (&values)[FieldCount])
+int StockTextIndex::addSlot(int id, bool regular, const QString (&values)[FieldCount])
 {
-    for (int f = 0; f < FieldCount; ++f) {
-        Column &c = m_columns[f];
-        c.text += fold(values[f]);
+    auto append = [](Column &c, const std::u16string &value) {
+        c.text += value;
         c.text.push_back(kSeparator);
         c.start.push_back(static_cast<quint32>(c.text.size() - 1));
-    }
+    };
+    for (int f = 0; f < FieldCount; ++f)
+        append(m_columns[f], fold(values[f]));
+    append(m_stored[StoredName], storedText(values[Name]));
+    append(m_stored[StoredCode], storedText(values[Code]));
+    m_slotFlags.push_back(static_cast<unsigned char>((regular ? kRegular : 0)
+                                                     | (values[Name].isNull() ? kNullName : 0)
+                                                     | (values[Code].isNull() ? kNullCode : 0)));
     const int slot = static_cast<int>(m_slotIds.size());
     m_slotIds.push_back(id);
     m_slotOf.insert(id, slot);
@@ -130,19 +168,24 @@ void StockTextIndex::compact()
 {
     if (m_dead < 4096 || m_dead < static_cast<int>(m_slotOf.size()) / 2)
         return;
-    Column fresh[FieldCount];
+    constexpr int kAll = int(FieldCount) + int(StoredCount);
+    Column fresh[kAll];
     for (Column &c : fresh) {
         c.text.assign(1, kSeparator);
         c.start.assign(1, 0);
     }
+    auto column = [this](int i) -> Column & {
+        return i < FieldCount ? m_columns[i] : m_stored[i - FieldCount];
+    };
     std::vector<int> ids;
+    std::vector<unsigned char> flags;
     QHash<int, int> slotOf;
     for (size_t slot = 0; slot < m_slotIds.size(); ++slot) {
         const int id = m_slotIds[slot];
         if (id == 0)
             continue;
-        for (int f = 0; f < FieldCount; ++f) {
-            const Column &old = m_columns[f];
+        for (int f = 0; f < kAll; ++f) {
+            const Column &old = column(f);
             const size_t from = old.start[slot] + 1;
             fresh[f].text.append(old.text, from, old.start[slot + 1] - from);
             fresh[f].text.push_back(kSeparator);
@@ -150,9 +193,11 @@ void StockTextIndex::compact()
         }
         slotOf.insert(id, static_cast<int>(ids.size()));
         ids.push_back(id);
+        flags.push_back(m_slotFlags[slot]);
     }
-    for (int f = 0; f < FieldCount; ++f)
-        m_columns[f] = std::move(fresh[f]);
+    for (int f = 0; f < kAll; ++f)
+        column(f) = std::move(fresh[f]);
+    m_slotFlags = std::move(flags);
     m_slotIds = std::move(ids);
     m_slotOf = std::move(slotOf);
     m_dead = 0;
@@ -163,8 +208,8 @@ Status StockTextIndex::fullLoad(const QSqlDatabase &db)
     clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT id, ") + kTextColumns
-                   + QStringLiteral(" FROM Stock WHERE oper_zv = ? AND bs = '0' ORDER BY id")))
+    if (!q.prepare(QStringLiteral("SELECT id, bs, ") + kTextColumns
+                   + QStringLiteral(" FROM Stock WHERE oper_zv = ? ORDER BY id")))
         return Status::failure(sql::errorText(q));
     q.addBindValue(m_shop);
     if (!q.exec())
@@ -172,8 +217,8 @@ Status StockTextIndex::fullLoad(const QSqlDatabase &db)
     QString values[FieldCount];
     while (q.next()) {
         for (int f = 0; f < FieldCount; ++f)
-            values[f] = q.value(f + 1).toString();
-        addSlot(q.value(0).toInt(), values);
+            values[f] = q.value(f + 2).toString();
+        addSlot(q.value(0).toInt(), q.value(1).toString() == u"0", values);
     }
     return {};
 }
@@ -193,11 +238,11 @@ Status StockTextIndex::applyChanges(const QSqlDatabase &db, qint64 since)
     while (q.next()) {
         const int id = q.value(0).toInt();
         removeId(id);
-        if (q.value(1).isNull() || q.value(2).toString() != m_shop || q.value(3).toString() != u"0")
+        if (q.value(1).isNull() || q.value(2).toString() != m_shop)
             continue;
         for (int f = 0; f < FieldCount; ++f)
             values[f] = q.value(f + 4).toString();
-        addSlot(id, values);
+        addSlot(id, q.value(3).toString() == u"0", values);
     }
     compact();
     return {};
@@ -315,12 +360,47 @@ std::optional<StockTextIndex::Candidates> StockTextIndex::candidates(const Stock
     if (search.match == StockMatch::Exact)
         out.exact = caseless(term) && caseless(model);
     out.ids.reserve(need == 0 ? m_slotOf.size() : 1024);
+    const unsigned char flagsNeeded = search.openingStockToo ? 0 : kRegular;
     for (size_t slot = 0; slot < slots; ++slot) {
         const int id = m_slotIds[slot];
-        if (id != 0 && (marks[slot] & need) == need)
+        if (id != 0 && (marks[slot] & need) == need && (m_slotFlags[slot] & flagsNeeded) == flagsNeeded)
             out.ids.push_back(id);
     }
     return out;
+}
+
+void StockTextIndex::orderByText(PartSearchField field, std::vector<int> &ids, size_t count) const
+{
+    const bool byName = field == PartSearchField::pjmc;
+    const Column &c = m_stored[byName ? StoredName : StoredCode];
+    const unsigned char nullFlag = byName ? kNullName : kNullCode;
+    // NULL sorts before every text on SQLite and after every text on PostgreSQL.
+    const bool nullsFirst = m_engine == Engine::Sqlite;
+    auto less = [&](int a, int b) {
+        const size_t sa = static_cast<size_t>(m_slotOf.value(a));
+        const size_t sb = static_cast<size_t>(m_slotOf.value(b));
+        const bool na = m_slotFlags[sa] & nullFlag;
+        const bool nb = m_slotFlags[sb] & nullFlag;
+        if (na != nb)
+            return na == nullsFirst;
+        if (!na) {
+            const char16_t *pa = c.text.data() + c.start[sa] + 1;
+            const char16_t *pb = c.text.data() + c.start[sb] + 1;
+            const size_t la = c.start[sa + 1] - c.start[sa] - 1;
+            const size_t lb = c.start[sb + 1] - c.start[sb] - 1;
+            const size_t n = std::min(la, lb);
+            for (size_t i = 0; i < n; ++i)
+                if (pa[i] != pb[i])
+                    return codePointRank(pa[i]) < codePointRank(pb[i]);
+            if (la != lb)
+                return la < lb;
+        }
+        return a < b;
+    };
+    count = std::min(count, ids.size());
+    if (count < ids.size())
+        std::nth_element(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count), ids.end(), less);
+    std::sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count), less);
 }
 
 namespace {
@@ -338,16 +418,34 @@ QString keyOf(const QSqlDatabase &db, const QString &shopCode)
            + QString::number(db.port()) + u'\x1f' + db.databaseName() + u'\x1f' + shopCode;
 }
 
-// Whether the database upper-cases letters beyond ASCII (PostgreSQL under any locale but C).
-Result<bool> foldsUnicode(const QSqlDatabase &db)
+// How the database treats texts: whether it upper-cases letters beyond ASCII (PostgreSQL under
+// any character type but C), and whether it orders by code points (SQLite; PostgreSQL under
+// the C collations).
+struct TextRules
+{
+    bool unicodeFold = false;
+    bool codePointOrder = true;
+};
+
+Result<TextRules> textRules(const QSqlDatabase &db)
 {
     if (engineOf(db) == Engine::Sqlite)
-        return false;
-    auto ctype = sql::scalar(db, QStringLiteral("SELECT datctype FROM pg_database WHERE datname = current_database()"));
-    if (!ctype)
-        return Result<bool>::failure(ctype.error());
-    const QString c = ctype->toString();
-    return !(c == u"C" || c == u"POSIX");
+        return TextRules{};
+    auto q = sql::exec(db, QStringLiteral("SELECT datctype, datcollate FROM pg_database "
+                                          "WHERE datname = current_database()"));
+    if (!q)
+        return Result<TextRules>::failure(q.error());
+    if (!q->next())
+        return Result<TextRules>::failure(QStringLiteral("数据库信息缺失"));
+    auto isC = [](const QString &locale) {
+        const QString l = locale.toLower();
+        return l == u"c" || l == u"posix" || l == u"c.utf8" || l == u"c.utf-8";
+    };
+    const QString ctype = q->value(0).toString();
+    TextRules rules;
+    rules.unicodeFold = !(ctype == u"C" || ctype == u"POSIX");
+    rules.codePointOrder = isC(q->value(1).toString());
+    return rules;
 }
 
 } // namespace
@@ -358,10 +456,11 @@ StockTextIndex *stock_text_index(const QSqlDatabase &db, const QString &shopCode
     auto &all = indexes();
     std::shared_ptr<StockTextIndex> index = all.value(key);
     if (!index) {
-        auto unicode = foldsUnicode(db);
-        if (!unicode)
+        auto rules = textRules(db);
+        if (!rules)
             return nullptr;
-        index = std::make_shared<StockTextIndex>(engineOf(db), *unicode, shopCode);
+        index = std::make_shared<StockTextIndex>(engineOf(db), rules->unicodeFold,
+                                                 rules->codePointOrder, shopCode);
         all.insert(key, index);
     }
     if (!index->refresh(db)) {

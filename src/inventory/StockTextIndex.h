@@ -12,15 +12,17 @@
 #include <string>
 #include <vector>
 
-// The searchable texts of one shop's stock rows (bs "0"): name, its pinyin and Wubi initials,
-// part code and the model's initials, folded for matching the way the database's LIKE folds
-// them, in memory. Before every search it reads what changed since it last looked from the
+// The searchable texts of one shop's stock rows: name, its pinyin and Wubi initials, part code
+// and the model's initials, folded for matching the way the database's LIKE folds them, and the
+// name and code as stored, for ordering, in memory. Before every search it reads what changed since it last looked from the
 // stock search log (one small query when nothing changed), so it finds what a scan of the table
 // would find at that moment, in a few milliseconds even for one-character terms.
 class StockTextIndex
 {
 public:
-    StockTextIndex(Engine engine, bool unicodeFold, QString shopCode);
+    // `codePointOrder`: the database orders texts by their characters' code points (SQLite
+    // always; PostgreSQL under the C collations).
+    StockTextIndex(Engine engine, bool unicodeFold, bool codePointOrder, QString shopCode);
 
     // Brings the texts up to date with the database.
     Status refresh(const QSqlDatabase &db);
@@ -38,8 +40,16 @@ public:
 
     int rowCount() const { return static_cast<int>(m_slotOf.size()); }
 
+    // Whether orderByText orders exactly as the database's ORDER BY does.
+    bool ordersLikeDatabase() const { return m_codePointOrder; }
+    // Puts the first `count` ids in the order of the field (name or code), then id, the way
+    // "ORDER BY field, id" would; the rest follow in no particular order.
+    void orderByText(PartSearchField field, std::vector<int> &ids, size_t count) const;
+
 private:
     enum Field { Name, Initials, Wubi, Code, Model, FieldCount };
+    // The name and code as stored (not folded), for ordering.
+    enum Stored { StoredName, StoredCode, StoredCount };
     struct Column
     {
         std::u16string text;          // separator, value, separator, value, ..., separator
@@ -49,7 +59,7 @@ private:
     std::u16string fold(const QString &value) const;
     bool caseless(const std::u16string &folded) const;
     void clear();
-    int addSlot(int id, const QString (&values)[FieldCount]);
+    int addSlot(int id, bool regular, const QString (&values)[FieldCount]);
     void removeId(int id);
     void compact();
     Status fullLoad(const QSqlDatabase &db);
@@ -59,8 +69,11 @@ private:
 
     Engine m_engine;
     bool m_unicodeFold;
+    bool m_codePointOrder;
     QString m_shop;
     Column m_columns[FieldCount];
+    Column m_stored[StoredCount];
+    std::vector<unsigned char> m_slotFlags; // per slot: kRegular (bs "0"), kNullName, kNullCode
     std::vector<int> m_slotIds; // 0: a dead slot
     QHash<int, int> m_slotOf;   // id → slot
     int m_dead = 0;

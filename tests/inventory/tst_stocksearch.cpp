@@ -23,6 +23,7 @@ private Q_SLOTS:
     void followsChangesOfEveryClient();
     void writesInsideATransactionNeverReachTheIndex();
     void olderDatabaseGetsTheChangeLog();
+    void firstRowsByNameInCodePointOrder();
 
 private:
     QSqlDatabase m_db;
@@ -31,17 +32,46 @@ private:
     void insert(const QString &shop, const QString &bs, const QString &code, const QString &name,
                 const QString &jm, const QString &wb, const QString &modelJm);
     QList<qint64> plainScan(const StockSearch &search) const;
-    QList<qint64> searched(const StockSearch &search);
+    QList<qint64> searched(const StockSearch &search, qint64 *total = nullptr);
+    void sameOne(const StockSearch &search, const QString &what);
     void compareAll(const char *when);
     void compareSome(const char *when);
     void exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
     void same(const StockSearch &search, const QString &what);
 };
 
+// The search gives the reference's rows in the reference's order, for both row sets (with and
+// without opening stock) and both orders (newest first, by the field), on a page larger than
+// the result and on a page of two rows (then only the order decides what comes first).
 void TestStockSearch::same(const StockSearch &search, const QString &what)
 {
-    const QList<qint64> got = searched(search);
-    const QList<qint64> want = plainScan(search);
+    for (const bool opening : {false, true}) {
+        for (const bool byField : {false, true}) {
+            for (const int limit : {1000, 2}) {
+                StockSearch s = search;
+                s.openingStockToo = opening;
+                s.orderByField = byField;
+                s.limit = limit;
+                sameOne(s, QStringLiteral("%1 (opening %2, by field %3, limit %4)")
+                               .arg(what)
+                               .arg(opening)
+                               .arg(byField)
+                               .arg(limit));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+}
+
+void TestStockSearch::sameOne(const StockSearch &search, const QString &what)
+{
+    qint64 total = 0;
+    const QList<qint64> got = searched(search, &total);
+    const QList<qint64> all = plainScan(search);
+    const QList<qint64> want = all.mid(0, search.limit);
+    if (total != all.size())
+        QFAIL(qPrintable(what + QStringLiteral(": count %1, plain %2").arg(total).arg(all.size())));
     if (got == want)
         return;
     auto text = [](const QList<qint64> &ids) {
@@ -74,6 +104,9 @@ void TestStockSearch::init()
         {"01", "0", "X", "刹", "S", "R", ""},
         {"01", "0", "", "", "", "", ""},
         {"01", "0", "été-1", "Été 刹车", "ÉTÉSC", "É", "é"},  // letters beyond ASCII
+        {"01", "0", "￥-1", "￥刹车", "YSC", "", ""},           // ordered before the next by code point,
+        {"01", "0", "𠀀-1", "𠀀刹车", "YSC", "", ""},           // after it by UTF-16 unit
+        {"01", "1", "OPN-1", "期初刹车", "QCSC", "AD", "bt"},   // opening stock
     };
     for (const Row &r : rows)
         insert(QString::fromUtf8(r.shop), QString::fromUtf8(r.bs), QString::fromUtf8(r.code),
@@ -109,7 +142,9 @@ void TestStockSearch::insert(const QString &shop, const QString &bs, const QStri
 // The reference: each column tested on its own, written out here.
 QList<qint64> TestStockSearch::plainScan(const StockSearch &search) const
 {
-    QString where = QStringLiteral("oper_zv = '01' AND bs = '0'");
+    QString where = QStringLiteral("oper_zv = '01'");
+    if (!search.openingStockToo)
+        where += QStringLiteral(" AND bs = '0'");
     QVariantList values;
     auto test = [&](const QString &column, StockMatch match, const QString &text) -> QString {
         if (match == StockMatch::Exact) {
@@ -139,8 +174,11 @@ QList<qint64> TestStockSearch::plainScan(const StockSearch &search) const
     if (!search.modelTerm.isEmpty())
         where += QStringLiteral(" AND ") + test(QStringLiteral("cx_jm"), search.match, search.modelTerm);
     QList<qint64> ids;
+    const QString order = !search.orderByField ? QStringLiteral("id DESC")
+                          : search.field == PartSearchField::pjmc ? QStringLiteral("pjmc, id")
+                                                                  : QStringLiteral("pjbm, id");
     auto q = sql::exec(m_db, QStringLiteral("SELECT id FROM Stock WHERE ") + where
-                                 + QStringLiteral(" ORDER BY id DESC"), values);
+                                 + QStringLiteral(" ORDER BY ") + order, values);
     if (!q)
         qFatal("%s", qPrintable(q.error()));
     while (q->next())
@@ -148,20 +186,20 @@ QList<qint64> TestStockSearch::plainScan(const StockSearch &search) const
     return ids;
 }
 
-QList<qint64> TestStockSearch::searched(const StockSearch &search)
+QList<qint64> TestStockSearch::searched(const StockSearch &search, qint64 *total)
 {
-    StockSearch s = search;
-    s.limit = 1000;
-    auto page = run_stock_search(m_db, QStringLiteral("01"), s, QStringLiteral("s.id, s.bs"));
+    auto page = run_stock_search(m_db, QStringLiteral("01"), search, QStringLiteral("s.id, s.bs"));
     if (!page)
         qFatal("%s", qPrintable(page.error()));
     QList<qint64> ids;
     for (const QSqlRecord &r : page->rows) {
-        if (r.value(1).toString() != u"0")
+        if (!search.openingStockToo && r.value(1).toString() != u"0")
             qFatal("a row with bs other than 0 was listed");
         ids << r.value(0).toLongLong();
     }
-    if (page->total != ids.size())
+    if (total)
+        *total = page->total;
+    else if (page->total != ids.size())
         qFatal("count %lld differs from %lld rows", page->total, qint64(ids.size()));
     // Outside a transaction every search of these small tables is served by the text index.
     if (page->indexed == Transaction::active(m_db))
@@ -195,11 +233,11 @@ void TestStockSearch::compareAll(const char *when)
                 // The same term with a model term, and as the model term alone.
                 for (const char *model : {"bt", "F", "BD", "z"}) {
                     s.modelTerm = QString::fromUtf8(model);
-                    same(s, what + QStringLiteral(" model ") + QString::fromUtf8(model));
+                    sameOne(s, what + QStringLiteral(" model ") + QString::fromUtf8(model));
                 }
                 s.modelTerm = s.term;
                 s.term.clear();
-                same(s, what + QStringLiteral(" as model"));
+                sameOne(s, what + QStringLiteral(" as model"));
             }
         }
     }
@@ -241,7 +279,7 @@ void TestStockSearch::countsBeyondFirstPage()
     SHOP_VERIFY_OK(page);
     QCOMPARE(page->rows.size(), 3);
     QCOMPARE(page->total, qint64(plainScan(s).size()));
-    QCOMPARE(page->total, qint64(10));
+    QCOMPARE(page->total, qint64(12));
     // Newest first.
     QVERIFY(page->rows[0].value(0).toLongLong() > page->rows[1].value(0).toLongLong());
 }
@@ -351,6 +389,19 @@ void TestStockSearch::olderDatabaseGetsTheChangeLog()
     compareAll("upgraded");
     exec(m_db, QStringLiteral("UPDATE Stock SET pjmc = '旧灯' WHERE pjbm = 'OLD-1'"));
     compareSome("changed after the upgrade");
+}
+
+// A page cut in the middle of a result ordered by name takes the rows the database's order puts
+// first: "￥" (U+FFE5) before "𠀀" (U+20000), whatever their UTF-16 units say.
+void TestStockSearch::firstRowsByNameInCodePointOrder()
+{
+    StockSearch s;
+    s.term = QStringLiteral("刹车");
+    s.orderByField = true;
+    for (int limit = 1; limit <= 7; ++limit) {
+        s.limit = limit;
+        sameOne(s, QStringLiteral("by name, limit %1").arg(limit));
+    }
 }
 
 SHOP_DB_TEST_MAIN(TestStockSearch)
