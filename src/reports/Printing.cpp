@@ -137,14 +137,15 @@ Result<Input> document_print_input(const Session &session, DocumentSide side,
     QString lines;
     if (sales && !finance)
         lines = QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, dw, sl, kddj AS xsdj, kdje AS xsje, hw, ck, "
-                               "pjgg, pjbz FROM SalesList WHERE zvcode = ? ORDER BY id");
+                               "pjgg, pjbz FROM SalesList WHERE zvcode = ? AND oper_zv = ? ORDER BY id");
     else if (sales)
         lines = QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, dw, sl, xsdj, xsje, hw, ck, pjgg, pjbz "
-                               "FROM SalesList WHERE zvcode = ? ORDER BY id");
+                               "FROM SalesList WHERE zvcode = ? AND oper_zv = ? ORDER BY id");
     else
         lines = QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, dw, sl, jhdj, jhje, hw, ck, pjgg, pjbz "
-                               "FROM StorageList WHERE zvcode = ? ORDER BY id");
-    auto dataset = Dataset::fromQuery(QStringLiteral("FR_DataSet"), session.db(), lines, {number});
+                               "FROM StorageList WHERE zvcode = ? AND oper_zv = ? ORDER BY id");
+    auto dataset = Dataset::fromQuery(QStringLiteral("FR_DataSet"), session.db(), lines,
+                                      {number, session.globals().ShopCode});
     if (!dataset)
         return R::failure(dataset.error());
 
@@ -201,8 +202,8 @@ Result<Input> stocktake_print_input(const Session &session, const QString &numbe
 {
     using R = Result<Input>;
     auto dataset = Dataset::fromQuery(QStringLiteral("FR_DataSet"), session.db(),
-                                      QStringLiteral("SELECT * FROM StocktakingList WHERE zvcode = ? ORDER BY id"),
-                                      {number});
+                                      QStringLiteral("SELECT * FROM StocktakingList WHERE zvcode = ? AND oper_zv = ? ORDER BY id"),
+                                      {number, session.globals().ShopCode});
     if (!dataset)
         return R::failure(dataset.error());
     auto row = headerRow(session,

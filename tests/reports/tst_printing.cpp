@@ -172,6 +172,11 @@ void TestPrinting::insertSalesDocument(const QString &number)
                                  QStringLiteral("INSERT INTO SalesList (zvcode, pjbm, pjmc, cd, dw, sl, xsdj, kddj, hw, oper_zv) "
                                                 "VALUES (?, ?, ?, '广州', '个', ?, ?, ?, 'A-01', ?)"),
                                  {number, l.at(0), l.at(1), l.at(2), l.at(3), l.at(4), shop}));
+    // Another shop's document may carry the same number: its lines are never printed here.
+    SHOP_VERIFY_OK(sql::exec(m_kit->db(),
+                             QStringLiteral("INSERT INTO SalesList (zvcode, pjbm, pjmc, sl, xsdj, kddj, oper_zv) "
+                                            "VALUES (?, 'PJ-999', '别店配件', 1, 999, 999, 'other')"),
+                             {number}));
 }
 
 void TestPrinting::writeTemplate(const QString &name, const Template &t)
