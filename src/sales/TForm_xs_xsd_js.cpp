@@ -1,5 +1,7 @@
 #include "TForm_xs_xsd_js.h"
 
+#include "Capitals.h"
+
 #include "DatabaseError.h"
 #include "Designer.h"
 #include "Dialect.h"
@@ -310,7 +312,25 @@ void TForm_xs_xsd_js::settle()
 
 void TForm_xs_xsd_js::openDesigner()
 {
-    auto input = report::document_print_input(m_session, report::DocumentSide::Sales,
-                                              m_window.documentNumber(), false);
-    design_report(m_session, QStringLiteral("xsd"), input ? *input : report::Input{}, this);
+    auto printed = report::document_print_input(m_session, report::DocumentSide::Sales,
+                                                m_window.documentNumber(), false);
+    report::Input input = printed ? *printed : report::Input{};
+    // The document is not settled yet: the designer shows what this dialog would print.
+    const DocumentParty party = m_window.party();
+    input.setVariable(QStringLiteral("zv_khmc"), party.name);
+    input.setVariable(QStringLiteral("zv_lxdh"), party.phone);
+    input.setVariable(QStringLiteral("zv_lxr"), party.contact);
+    input.setVariable(QStringLiteral("zv_zdy"), party.clerk);
+    input.setVariable(QStringLiteral("zv_date"), m_zvdate->date().toString(QStringLiteral("yyyy.MM.dd")));
+    input.setVariable(QStringLiteral("zv_fkfs"), m_fkfs->text());
+    input.setVariable(QStringLiteral("zv_fplx"), m_fplx->text());
+    input.setVariable(QStringLiteral("zv_fhfs"), m_fhfs->text());
+    input.setVariable(QStringLiteral("zv_dbfs"), m_dbfs->text());
+    input.setVariable(QStringLiteral("zv_yf"), m_money.yf_je);
+    input.setVariable(QStringLiteral("zv_yh"), m_money.yh_je);
+    input.setVariable(QStringLiteral("zv_ssje"), m_money.yfje);
+    auto capitals = amount_in_capitals(m_money.yfje);
+    input.setVariable(QStringLiteral("zv_ssje_dx"), capitals ? *capitals : QString());
+    input.setVariable(QStringLiteral("zv_bcsk"), m_money.bcfk);
+    design_report(m_session, QStringLiteral("xsd"), input, this);
 }

@@ -1,3 +1,4 @@
+#include "Designer.h"
 #include "Driver.h"
 #include "FooterGrid.h"
 #include "Globals.h"
@@ -796,6 +797,12 @@ void TestSalesOrder::settlementChoices()
     // Ctrl+Alt+P designs the document template over the dialog.
     QVERIFY(d->key(QStringLiteral("TForm_xs_xsd_js"), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier));
     QVERIFY(d->window(QStringLiteral("TForm_report_design")));
+    // It previews what this dialog would print, not the placeholder header.
+    auto *designer = qobject_cast<TForm_report_design *>(d->window(QStringLiteral("TForm_report_design")));
+    QVERIFY(designer);
+    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_khmc")).toString(), QStringLiteral("新客户"));
+    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_fkfs")).toString(), defaultPayment);
+    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_ssje")).toDouble(), 300.0);
     QVERIFY(d->key(QStringLiteral("TForm_report_design"), Qt::Key_Escape));
     QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_report_design")); }));
     QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_xs_xsd_js"));
