@@ -44,28 +44,22 @@ StockListWindow::StockListWindow(Session &session, Shell &shell, const WindowTab
     : ListWindow(session, setup, parent), m_shell(shell), m_windows(windows)
 {
     setFiltersPerRow(4);
-    m_name = new DropDownSearch;
-    m_name->setObjectName(QStringLiteral("pjmc"));
-    addFilter(QStringLiteral("配件名称:"), m_name);
-    connect(m_name, &DropDownSearch::searchRequested, this, [this] {
-        database_ok(dropdown_search(this->session().db(), this->session().globals(),
-                                    QStringLiteral("Stock"), QStringLiteral("pjmc"), m_name,
-                                    SqlOrder::asc(QStringLiteral("pjmc")), QStringLiteral("1=1")));
-    });
-    m_code = addLine(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
-    m_barcode = addLine(QStringLiteral("条形码:"), QStringLiteral("txm"));
+    m_name = addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"), QStringLiteral("Stock"),
+                           QStringLiteral("1=1"));
+    m_code = addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
+    m_barcode = addLineFilter(QStringLiteral("条形码:"), QStringLiteral("txm"));
     m_brand =
-        addChoice(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"), QStringLiteral("车型品牌"));
-    m_model = addChoice(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
-    m_origin = addChoice(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
+        addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"), QStringLiteral("车型品牌"));
+    m_model = addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
+    m_origin = addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
     m_class =
-        addChoice(QStringLiteral("配件分类:"), QStringLiteral("pjfl"), QStringLiteral("配件分类"));
-    m_warehouse = addChoice(QStringLiteral("仓库:"), QStringLiteral("ck"), QStringLiteral("仓库"));
-    m_shelf = addChoice(QStringLiteral("货位:"), QStringLiteral("hw"), QStringLiteral("货位"));
-    m_models = addLine(QStringLiteral("通用车型:"), QStringLiteral("tycx"));
-    m_spec = addLine(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
-    m_slFrom = addLine(QStringLiteral("库存数量:"), QStringLiteral("sl_from"));
-    m_slTo = addLine(QStringLiteral("至:"), QStringLiteral("sl_to"));
+        addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"), QStringLiteral("配件分类"));
+    m_warehouse = addChoiceFilter(QStringLiteral("仓库:"), QStringLiteral("ck"), QStringLiteral("仓库"));
+    m_shelf = addChoiceFilter(QStringLiteral("货位:"), QStringLiteral("hw"), QStringLiteral("货位"));
+    m_models = addLineFilter(QStringLiteral("通用车型:"), QStringLiteral("tycx"));
+    m_spec = addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
+    m_slFrom = addLineFilter(QStringLiteral("库存数量:"), QStringLiteral("sl_from"));
+    m_slTo = addLineFilter(QStringLiteral("至:"), QStringLiteral("sl_to"));
     for (QLineEdit *box : {m_slFrom, m_slTo}) {
         auto *v = new QDoubleValidator(box);
         v->setLocale(QLocale::c());
@@ -143,35 +137,10 @@ QString StockListWindow::selectedColumns()
         "ycdj, wbdj, sl_hjs, sl_tcs, ck, hw, pjfl, pjgg, ycbm, tyjh, tycx, txm, kcsx, kcxx, pjbz");
 }
 
-QLineEdit *StockListWindow::addLine(const QString &label, const QString &column)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(column);
-    addFilter(label, e);
-    return e;
-}
-
-PinyinComboBox *StockListWindow::addChoice(const QString &label, const QString &column,
-                                           const QString &kind)
-{
-    auto *b = new PinyinComboBox;
-    b->setObjectName(column);
-    addFilter(label, b);
-    m_choices.append({b, kind});
-    return b;
-}
-
 void StockListWindow::firstShow()
 {
     ListWindow::firstShow();
     m_cost->hide();
-    for (const auto &[box, kind] : std::as_const(m_choices)) {
-        if (!database_ok(combobox_fill(session().db(), session().globals(),
-                                       QStringLiteral("DataDictionary"), QStringLiteral("mc"), box,
-                                       QStringLiteral("lb = ?"), {kind})))
-            return;
-        combobox_reset(box);
-    }
 }
 
 std::optional<ListQuery> StockListWindow::query()

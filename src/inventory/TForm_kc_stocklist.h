@@ -57,8 +57,6 @@ protected:
 
 private:
     std::optional<ListQuery> query();
-    PinyinComboBox *addChoice(const QString &label, const QString &column, const QString &kind);
-    QLineEdit *addLine(const QString &label, const QString &column);
 
     Shell &m_shell;
     const WindowTable &m_windows;
@@ -76,5 +74,4 @@ private:
     QLineEdit *m_spec;
     QLineEdit *m_slFrom;
     QLineEdit *m_slTo;
-    QList<QPair<PinyinComboBox *, QString>> m_choices;
 };

@@ -234,55 +234,11 @@ void RecordListWindow::addRecordButtons(const QStringList &captions, const QStri
     connect(grid(), &FooterGrid::activated, this, [this](int) { editRecord(); });
 }
 
-QLineEdit *RecordListWindow::addLineFilter(const QString &label, const QString &column)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(column);
-    addFilter(label, e);
-    return e;
-}
-
-PinyinComboBox *RecordListWindow::addChoiceFilter(const QString &label, const QString &column,
-                                                  const QString &kind)
-{
-    auto *b = new PinyinComboBox;
-    b->setObjectName(column);
-    addFilter(label, b);
-    m_choiceFilters.append({b, kind});
-    return b;
-}
-
-DropDownSearch *RecordListWindow::addNameSearch(const QString &label, const QString &column,
-                                                const QString &table, const QString &extraCondition)
-{
-    auto *box = new DropDownSearch;
-    box->setObjectName(column);
-    addFilter(label, box);
-    connect(box, &DropDownSearch::searchRequested, this,
-            [this, box, column, table, extraCondition] {
-                database_ok(dropdown_search(session().db(), session().globals(), table, column, box,
-                                            SqlOrder::asc(column), extraCondition));
-            });
-    return box;
-}
-
 void RecordListWindow::printUnderTitle(const QString &title)
 {
     connect(this, &ListWindow::printRequested, this, [this, title](const QString &templateName) {
         report::print_list(session(), templateName, *grid(), title, this);
     });
-}
-
-void RecordListWindow::firstShow()
-{
-    ListWindow::firstShow();
-    for (const auto &[box, kind] : m_choiceFilters) {
-        if (!database_ok(combobox_fill(session().db(), session().globals(),
-                                       QStringLiteral("DataDictionary"), QStringLiteral("mc"), box,
-                                       QStringLiteral("lb = ?"), {kind})))
-            return;
-        combobox_reset(box);
-    }
 }
 
 void finish_record_save(RecordListWindow *list, QDialog *dialog, int id, bool modifying)

@@ -132,14 +132,6 @@ public:
     // Adds the buttons for adding, editing and deleting, with their captions and rights, and
     // makes Enter or a double-click on a row edit it.
     void addRecordButtons(const QStringList &captions, const QStringList &rights);
-    // Filters of the bar, named by their columns: a text box, a pinyin box filled from the
-    // dictionary kind when the window is first shown, and the name box whose Enter runs the
-    // drop-down search over `table` (with the program's extra condition).
-    QLineEdit *addLineFilter(const QString &label, const QString &column);
-    PinyinComboBox *addChoiceFilter(const QString &label, const QString &column,
-                                    const QString &kind);
-    DropDownSearch *addNameSearch(const QString &label, const QString &column, const QString &table,
-                                  const QString &extraCondition = {});
     // "打印…" prints the grid under this title.
     void printUnderTitle(const QString &title);
 
@@ -147,10 +139,6 @@ protected:
     // The add (id 0) or edit dialog of the record.
     virtual QDialog *recordDialog(int id) = 0;
     virtual Status removeRecord(int id) = 0;
-    void firstShow() override;
-
-private:
-    QList<QPair<PinyinComboBox *, QString>> m_choiceFilters;
 };
 
 // The add (id 0) or edit dialog of a part record: the part form and "上一条记录",

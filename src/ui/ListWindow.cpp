@@ -11,6 +11,7 @@
 #include "PrintJobs.h"
 #include "Rights.h"
 #include "Session.h"
+#include "SqlOrder.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -337,4 +338,43 @@ void ListWindow::firstShow()
         if (!right_held(rights, code))
             button->setEnabled(false);
     }
+    for (const auto &[box, kind] : std::as_const(m_choiceFilters)) {
+        if (!database_ok(combobox_fill(m_session.db(), m_session.globals(),
+                                       QStringLiteral("DataDictionary"), QStringLiteral("mc"), box,
+                                       QStringLiteral("lb = ?"), {kind})))
+            return;
+        combobox_reset(box);
+    }
+}
+
+QLineEdit *ListWindow::addLineFilter(const QString &label, const QString &column)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(column);
+    addFilter(label, e);
+    return e;
+}
+
+PinyinComboBox *ListWindow::addChoiceFilter(const QString &label, const QString &column,
+                                            const QString &kind)
+{
+    auto *b = new PinyinComboBox;
+    b->setObjectName(column);
+    addFilter(label, b);
+    m_choiceFilters.append({b, kind});
+    return b;
+}
+
+DropDownSearch *ListWindow::addNameSearch(const QString &label, const QString &column,
+                                          const QString &table, const QString &extraCondition)
+{
+    auto *box = new DropDownSearch;
+    box->setObjectName(column);
+    addFilter(label, box);
+    connect(box, &DropDownSearch::searchRequested, this,
+            [this, box, column, table, extraCondition] {
+                database_ok(dropdown_search(m_session.db(), m_session.globals(), table, column, box,
+                                            SqlOrder::asc(column), extraCondition));
+            });
+    return box;
 }

@@ -12,11 +12,14 @@
 #include <optional>
 
 class DateRange;
+class DropDownSearch;
 class FooterGrid;
 class QAction;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class PinyinComboBox;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -70,6 +73,14 @@ public:
     QGridLayout *filterLayout() const { return m_filterLayout; }
     // Something "清除(&C)" should reset that was not added with addFilter.
     void registerFilter(QWidget *widget);
+    // Filters of the bar, named by their columns: a text box, a pinyin box filled from the
+    // dictionary kind when the window is first shown, and the name box whose Enter runs the
+    // drop-down search over `table` (with the program's extra condition).
+    QLineEdit *addLineFilter(const QString &label, const QString &column);
+    PinyinComboBox *addChoiceFilter(const QString &label, const QString &column,
+                                    const QString &kind);
+    DropDownSearch *addNameSearch(const QString &label, const QString &column, const QString &table,
+                                  const QString &extraCondition = {});
 
     // --- buttons and menu -----------------------------------------------------------------------
     QPushButton *searchButton() const { return m_searchButton; }
@@ -160,6 +171,7 @@ private:
     int m_extraButtons = 0;
     int m_filtersPerRow = 4;
     QList<QWidget *> m_filters;
+    QList<QPair<PinyinComboBox *, QString>> m_choiceFilters; // box, dictionary kind
     QList<QPair<QWidget *, QString>> m_rightButtons;
     std::function<std::optional<ListQuery>()> m_builder;
 };
