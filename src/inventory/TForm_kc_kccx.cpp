@@ -65,7 +65,7 @@ std::optional<QVariant> TForm_kc_kccx::historyPayload() const
 }
 
 // Quantity 1, the cost, retail and wholesale prices, and the part's code, name, initials,
-// brand, model, origin, unit, category and specification, by their column names.
+// brand, model, origin, unit, category and size, by their column names.
 std::optional<QVariant> TForm_kc_kccx::reservationPayload() const
 {
     if (!hasCurrentRow())
