@@ -400,9 +400,16 @@ Result<DocumentModel::Reserved> DocumentModel::voidDocument()
     if (!m_kind.salesSide())
         return R::failure(QStringLiteral("入库方的单据由其窗口作废！"));
     const QString number = m_memory.zvcode;
-    if (Status s = release(); !s)
+    // The release and the void go together: when the void fails the document keeps its lock.
+    const bool wasLocked = m_locked;
+    Status s = inTransaction(m_db, [&]() -> Status {
+        if (Status r = release(); !r)
+            return r;
+        return voidSalesDocument(m_db, m_globals, number);
+    });
+    if (!s) {
+        m_locked = wasLocked;
         return R::failure(s.error());
-    if (Status s = voidSalesDocument(m_db, m_globals, number); !s)
-        return R::failure(s.error());
+    }
     return reserve();
 }

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void voidPutsBackPostedQuantities_data();
     void voidPutsBackPostedQuantities();
 
+    void failedVoidKeepsDocumentAndLock();
     void lineChangesOnPostedDocument_data();
     void lineChangesOnPostedDocument();
 
@@ -430,6 +431,41 @@ void TestDocuments::voidPutsBackPostedQuantities()
     SHOP_VERIFY_OK(model.close(party));
     QCOMPARE(headers(m_db, number), 0);
     QCOMPARE(locks(m_db, number), 0);
+}
+
+// A void that fails half-way changes nothing: stock, lines, header and the document's lock stay.
+void TestDocuments::failedVoidKeepsDocumentAndLock()
+{
+    const qint64 row = addStock(m_db, QStringLiteral("刹车片"), 10);
+    RecordingMessageHook hook;
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString number = model.number();
+    QVERIFY(addLine(m_db, m_g, number, row, 3, 10) > 0);
+    SHOP_VERIFY_OK(inTransaction(m_db, [&] {
+        if (Status s = sales_posting::issueUnmoved(m_db, m_g.ShopCode, number); !s)
+            return s;
+        return sales_posting::markLinesPosted(m_db, m_g.ShopCode, number, party.name,
+                                              QStringLiteral("2026-12-15"));
+    }));
+    SHOP_VERIFY_OK(model.saveHeader(party));
+    QCOMPARE(stockOf(m_db, row), 7.0);
+
+    // The lines cannot be deleted: the void fails after the stock went back.
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("ALTER TABLE SalesList RENAME TO SalesList_gone")));
+    QVERIFY(!model.voidDocument().ok());
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("ALTER TABLE SalesList_gone RENAME TO SalesList")));
+
+    QCOMPARE(stockOf(m_db, row), 7.0);
+    QCOMPARE(headers(m_db, number), 1);
+    QCOMPARE(locks(m_db, number), 1);
+    QVERIFY(model.holdsLock());
+    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {number}), 1);
+    // Another client still gets the lock notice.
+    DocumentModel other(m_other, m_g2, DocumentKind::SalesOrder);
+    auto opened = other.openOld(number, {});
+    SHOP_VERIFY_OK(opened);
+    QVERIFY(!opened->has_value());
 }
 
 void TestDocuments::lineChangesOnPostedDocument_data()
