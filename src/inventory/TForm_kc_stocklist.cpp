@@ -44,22 +44,27 @@ StockListWindow::StockListWindow(Session &session, Shell &shell, const WindowTab
     : ListWindow(session, setup, parent), m_shell(shell), m_windows(windows)
 {
     setFiltersPerRow(4);
-    m_name = addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"), QStringLiteral("Stock"),
-                           QStringLiteral("1=1"));
-    m_code = addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
-    m_barcode = addLineFilter(QStringLiteral("条形码:"), QStringLiteral("txm"));
-    m_brand =
-        addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"), QStringLiteral("车型品牌"));
-    m_model = addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
-    m_origin = addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
-    m_class =
-        addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"), QStringLiteral("配件分类"));
-    m_warehouse = addChoiceFilter(QStringLiteral("仓库:"), QStringLiteral("ck"), QStringLiteral("仓库"));
-    m_shelf = addChoiceFilter(QStringLiteral("货位:"), QStringLiteral("hw"), QStringLiteral("货位"));
-    m_models = addLineFilter(QStringLiteral("通用车型:"), QStringLiteral("tycx"));
-    m_spec = addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
-    m_slFrom = addLineFilter(QStringLiteral("库存数量:"), QStringLiteral("sl_from"));
-    m_slTo = addLineFilter(QStringLiteral("至:"), QStringLiteral("sl_to"));
+    addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"), QStringLiteral("Stock"),
+                  QStringLiteral("1=1"));
+    addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
+    addLineFilter(QStringLiteral("条形码:"), QStringLiteral("txm"));
+    addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"), QStringLiteral("车型品牌"));
+    addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
+    addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
+    addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"), QStringLiteral("配件分类"));
+    addChoiceFilter(QStringLiteral("仓库:"), QStringLiteral("ck"), QStringLiteral("仓库"));
+    addChoiceFilter(QStringLiteral("货位:"), QStringLiteral("hw"), QStringLiteral("货位"));
+    addLineFilter(QStringLiteral("通用车型:"), QStringLiteral("tycx"));
+    addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
+    // The quantity range is not a column filter: the search reads it itself.
+    auto quantityBox = [this](const QString &label, const QString &name) {
+        auto *box = new QLineEdit;
+        box->setObjectName(name);
+        addFilter(label, box);
+        return box;
+    };
+    m_slFrom = quantityBox(QStringLiteral("库存数量:"), QStringLiteral("sl_from"));
+    m_slTo = quantityBox(QStringLiteral("至:"), QStringLiteral("sl_to"));
     for (QLineEdit *box : {m_slFrom, m_slTo}) {
         auto *v = new QDoubleValidator(box);
         v->setLocale(QLocale::c());
@@ -155,17 +160,7 @@ std::optional<ListQuery> StockListWindow::query()
     }
     SqlFilter f = shopFilter();
     f.add(QStringLiteral("bs = '0'"));
-    addNameFilter(f, QStringLiteral("pjmc"), m_name->text());
-    addTextFilter(f, {QStringLiteral("pjbm")}, m_code->text());
-    addTextFilter(f, {QStringLiteral("txm")}, m_barcode->text());
-    addTextFilter(f, {QStringLiteral("cxpp")}, m_brand->text());
-    addTextFilter(f, {QStringLiteral("cx")}, m_model->text());
-    addTextFilter(f, {QStringLiteral("cd")}, m_origin->text());
-    addTextFilter(f, {QStringLiteral("pjfl")}, m_class->text());
-    addTextFilter(f, {QStringLiteral("ck")}, m_warehouse->text());
-    addTextFilter(f, {QStringLiteral("hw")}, m_shelf->text());
-    addTextFilter(f, {QStringLiteral("tycx")}, m_models->text());
-    addTextFilter(f, {QStringLiteral("pjgg")}, m_spec->text());
+    addBarFilters(f);
     if (*from && *to)
         f.add(QStringLiteral("sl BETWEEN ? AND ?"), {**from, **to});
     else if (*from)

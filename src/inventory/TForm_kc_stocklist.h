@@ -61,17 +61,6 @@ private:
     Shell &m_shell;
     const WindowTable &m_windows;
     CostColumns *m_cost = nullptr;
-    DropDownSearch *m_name;
-    QLineEdit *m_code;
-    QLineEdit *m_barcode;
-    PinyinComboBox *m_brand;
-    PinyinComboBox *m_model;
-    PinyinComboBox *m_origin;
-    PinyinComboBox *m_class;
-    PinyinComboBox *m_warehouse;
-    PinyinComboBox *m_shelf;
-    QLineEdit *m_models;
-    QLineEdit *m_spec;
     QLineEdit *m_slFrom;
     QLineEdit *m_slTo;
 };

@@ -42,19 +42,17 @@ ListWindowSetup attributeSetup()
 TForm_zl_pjsx::TForm_zl_pjsx(Session &session, QWidget *parent)
     : RecordListWindow(session, attributeSetup(), parent)
 {
-    m_name = addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"),
-                           QStringLiteral("Attributes"));
-    m_code = addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
-    m_brand = addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"),
-                              QStringLiteral("车型品牌"));
-    m_model =
-        addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
-    m_origin =
-        addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
-    m_class = addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"),
-                              QStringLiteral("配件分类"));
-    m_barcode = addLineFilter(QStringLiteral("配件条码:"), QStringLiteral("txm"));
-    m_spec = addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
+    addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"),
+                  QStringLiteral("Attributes"));
+    addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
+    addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"),
+                    QStringLiteral("车型品牌"));
+    addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
+    addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
+    addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"),
+                    QStringLiteral("配件分类"));
+    addLineFilter(QStringLiteral("配件条码:"), QStringLiteral("txm"));
+    addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
     addRecordButtons(
         {QStringLiteral("新增属性"), QStringLiteral("修改属性"), QStringLiteral("删除属性")},
         {QStringLiteral("zv227"), QStringLiteral("zv228"), QStringLiteral("zv229")});
@@ -70,14 +68,7 @@ TForm_zl_pjsx::TForm_zl_pjsx(Session &session, QWidget *parent)
 std::optional<ListQuery> TForm_zl_pjsx::query()
 {
     SqlFilter f = shopFilter();
-    addNameFilter(f, QStringLiteral("pjmc"), m_name->text());
-    addTextFilter(f, {QStringLiteral("pjbm")}, m_code->text());
-    addTextFilter(f, {QStringLiteral("cx")}, m_model->text());
-    addTextFilter(f, {QStringLiteral("cd")}, m_origin->text());
-    addTextFilter(f, {QStringLiteral("cxpp")}, m_brand->text());
-    addTextFilter(f, {QStringLiteral("pjfl")}, m_class->text());
-    addTextFilter(f, {QStringLiteral("pjgg")}, m_spec->text());
-    addTextFilter(f, {QStringLiteral("txm")}, m_barcode->text());
+    addBarFilters(f);
     return ListQuery{
         QStringLiteral(
             "SELECT id, pjbm, pjmc, cx, cd, dw, jhdj, xsdj, jhdj1, xsdj1, cxpp, pjfl, pjgg, txm, "

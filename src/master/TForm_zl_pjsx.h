@@ -2,10 +2,6 @@
 
 #include "TForm_zl_pjform.h"
 
-class DropDownSearch;
-class QLineEdit;
-class PinyinComboBox;
-
 // Part attribute list ("配件属性"): the shop's part catalogue, with add, edit and delete.
 class TForm_zl_pjsx : public RecordListWindow
 {
@@ -19,13 +15,4 @@ protected:
 
 private:
     std::optional<ListQuery> query();
-
-    DropDownSearch *m_name;
-    QLineEdit *m_code;
-    PinyinComboBox *m_brand;
-    PinyinComboBox *m_model;
-    PinyinComboBox *m_class;
-    QLineEdit *m_barcode;
-    PinyinComboBox *m_origin;
-    QLineEdit *m_spec;
 };

@@ -48,19 +48,17 @@ ListWindowSetup openingSetup()
 TForm_zl_qckc::TForm_zl_qckc(Session &session, QWidget *parent)
     : RecordListWindow(session, openingSetup(), parent)
 {
-    m_name = addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"),
-                           QStringLiteral("Stock"), QStringLiteral("bs = '1'"));
-    m_code = addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
-    m_brand = addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"),
-                              QStringLiteral("车型品牌"));
-    m_model =
-        addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
-    m_class = addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"),
-                              QStringLiteral("配件分类"));
-    m_barcode = addLineFilter(QStringLiteral("配件条码:"), QStringLiteral("txm"));
-    m_origin =
-        addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
-    m_spec = addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
+    addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"),
+                  QStringLiteral("Stock"), QStringLiteral("bs = '1'"));
+    addLineFilter(QStringLiteral("配件编码:"), QStringLiteral("pjbm"));
+    addChoiceFilter(QStringLiteral("车型品牌:"), QStringLiteral("cxpp"),
+                    QStringLiteral("车型品牌"));
+    addChoiceFilter(QStringLiteral("车型:"), QStringLiteral("cx"), QStringLiteral("车型"));
+    addChoiceFilter(QStringLiteral("配件分类:"), QStringLiteral("pjfl"),
+                    QStringLiteral("配件分类"));
+    addLineFilter(QStringLiteral("配件条码:"), QStringLiteral("txm"));
+    addChoiceFilter(QStringLiteral("产地:"), QStringLiteral("cd"), QStringLiteral("产地"));
+    addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
     addRecordButtons(
         {QStringLiteral("新增库存"), QStringLiteral("修改库存"), QStringLiteral("删除库存")},
         {QStringLiteral("zv236"), QStringLiteral("zv237"), QStringLiteral("zv238")});
@@ -78,14 +76,7 @@ std::optional<ListQuery> TForm_zl_qckc::query()
 {
     SqlFilter f = shopFilter();
     f.add(QStringLiteral("bs = '1'"));
-    addNameFilter(f, QStringLiteral("pjmc"), m_name->text());
-    addTextFilter(f, {QStringLiteral("pjbm")}, m_code->text());
-    addTextFilter(f, {QStringLiteral("txm")}, m_barcode->text());
-    addTextFilter(f, {QStringLiteral("cxpp")}, m_brand->text());
-    addTextFilter(f, {QStringLiteral("cx")}, m_model->text());
-    addTextFilter(f, {QStringLiteral("cd")}, m_origin->text());
-    addTextFilter(f, {QStringLiteral("pjfl")}, m_class->text());
-    addTextFilter(f, {QStringLiteral("pjgg")}, m_spec->text());
+    addBarFilters(f);
     return ListQuery{
         QStringLiteral(
             "SELECT id, pjbm, pjmc, cx, cd, dw, sl, jhdj, jhje, xsdj, pfdj, dbdj, ycdj, wbdj, hw, "

@@ -37,11 +37,11 @@ ListWindowSetup staffSetup()
 TForm_zl_ygda::TForm_zl_ygda(Session &session, QWidget *parent)
     : RecordListWindow(session, staffSetup(), parent)
 {
-    m_name = addNameSearch(QStringLiteral("员工姓名:"), QStringLiteral("ygxm"),
-                           QStringLiteral("StaffInformation"));
-    m_code = addLineFilter(QStringLiteral("员工编号:"), QStringLiteral("ygbh"));
-    m_mobile = addLineFilter(QStringLiteral("手机:"), QStringLiteral("sj"));
-    m_phone = addLineFilter(QStringLiteral("联系电话:"), QStringLiteral("lxdh"));
+    addNameSearch(QStringLiteral("员工姓名:"), QStringLiteral("ygxm"),
+                  QStringLiteral("StaffInformation"));
+    addLineFilter(QStringLiteral("员工编号:"), QStringLiteral("ygbh"));
+    addLineFilter(QStringLiteral("手机:"), QStringLiteral("sj"));
+    addLineFilter(QStringLiteral("联系电话:"), QStringLiteral("lxdh"));
     addRecordButtons(
         {QStringLiteral("新增档案"), QStringLiteral("修改档案"), QStringLiteral("删除档案")},
         {QStringLiteral("zv233"), QStringLiteral("zv234"), QStringLiteral("zv235")});
@@ -58,10 +58,7 @@ TForm_zl_ygda::TForm_zl_ygda(Session &session, QWidget *parent)
 std::optional<ListQuery> TForm_zl_ygda::query()
 {
     SqlFilter f = shopFilter();
-    addNameFilter(f, QStringLiteral("ygxm"), m_name->text());
-    addTextFilter(f, {QStringLiteral("ygbh")}, m_code->text());
-    addTextFilter(f, {QStringLiteral("sj")}, m_mobile->text());
-    addTextFilter(f, {QStringLiteral("lxdh")}, m_phone->text());
+    addBarFilters(f);
     return ListQuery{
         QStringLiteral(
             "SELECT id, ygbh, ygxm, xb, csrq, zw, sfzh, sj, lxdh, ssbm, email, qq, rzsj, bz "

@@ -2,9 +2,6 @@
 
 #include "TForm_zl_pjform.h"
 
-class DropDownSearch;
-class QLineEdit;
-
 // Staff list: search, add, edit, delete, export and print of the shop's staff records.
 class TForm_zl_ygda : public RecordListWindow
 {
@@ -18,9 +15,4 @@ protected:
 
 private:
     std::optional<ListQuery> query();
-
-    DropDownSearch *m_name;
-    QLineEdit *m_code;
-    QLineEdit *m_mobile;
-    QLineEdit *m_phone;
 };

@@ -352,6 +352,7 @@ QLineEdit *ListWindow::addLineFilter(const QString &label, const QString &column
     auto *e = new QLineEdit;
     e->setObjectName(column);
     addFilter(label, e);
+    m_columnFilters.append({e, column, false});
     return e;
 }
 
@@ -362,6 +363,7 @@ PinyinComboBox *ListWindow::addChoiceFilter(const QString &label, const QString 
     b->setObjectName(column);
     addFilter(label, b);
     m_choiceFilters.append({b, kind});
+    m_columnFilters.append({b, column, false});
     return b;
 }
 
@@ -371,10 +373,23 @@ DropDownSearch *ListWindow::addNameSearch(const QString &label, const QString &c
     auto *box = new DropDownSearch;
     box->setObjectName(column);
     addFilter(label, box);
+    m_columnFilters.append({box, column, true});
     connect(box, &DropDownSearch::searchRequested, this,
             [this, box, column, table, extraCondition] {
                 database_ok(dropdown_search(m_session.db(), m_session.globals(), table, column, box,
                                             SqlOrder::asc(column), extraCondition));
             });
     return box;
+}
+
+void ListWindow::addBarFilters(SqlFilter &filter) const
+{
+    for (const ColumnFilter &c : m_columnFilters) {
+        const auto *combo = qobject_cast<const PinyinComboBox *>(c.box);
+        const QString text = combo ? combo->text() : static_cast<const QLineEdit *>(c.box)->text();
+        if (c.name)
+            addNameFilter(filter, c.column, text);
+        else
+            addTextFilter(filter, {c.column}, text);
+    }
 }

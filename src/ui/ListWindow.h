@@ -75,7 +75,8 @@ public:
     void registerFilter(QWidget *widget);
     // Filters of the bar, named by their columns: a text box, a pinyin box filled from the
     // dictionary kind when the window is first shown, and the name box whose Enter runs the
-    // drop-down search over `table` (with the program's extra condition).
+    // drop-down search over `table` (with the program's extra condition). addBarFilters puts
+    // their conditions into a search.
     QLineEdit *addLineFilter(const QString &label, const QString &column);
     PinyinComboBox *addChoiceFilter(const QString &label, const QString &column,
                                     const QString &kind);
@@ -118,6 +119,10 @@ public:
     void addNameFilter(SqlFilter &filter, const QString &column, const QString &text) const;
     // A new filter for this window's engine, starting with oper_zv = the shop.
     SqlFilter shopFilter() const;
+    // The conditions of the filters added with addLineFilter, addChoiceFilter and addNameSearch,
+    // in the order they were added: each column equals or contains its box's text (by the
+    // "1.精确查询" tick), the name column also by its initials; blank boxes add nothing.
+    void addBarFilters(SqlFilter &filter) const;
 
     // The standard shortcut notice of list windows (查询 F1, 清除 Alt+C, 关闭窗口 Esc,
     // 锁定系统 Win+Del, 强制退出 Win+F4), one numbered line each, aligned with blanks.
@@ -172,6 +177,13 @@ private:
     int m_filtersPerRow = 4;
     QList<QWidget *> m_filters;
     QList<QPair<PinyinComboBox *, QString>> m_choiceFilters; // box, dictionary kind
+    struct ColumnFilter
+    {
+        QWidget *box;
+        QString column;
+        bool name; // the column, its _jm and _wbjm
+    };
+    QList<ColumnFilter> m_columnFilters;
     QList<QPair<QWidget *, QString>> m_rightButtons;
     std::function<std::optional<ListQuery>()> m_builder;
 };
