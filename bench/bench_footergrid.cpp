@@ -16,8 +16,7 @@
 
 namespace {
 
-template <typename F>
-void measure(const char *what, F &&f)
+template <typename F> void measure(const char *what, F &&f)
 {
     QElapsedTimer t;
     t.start();
@@ -41,13 +40,17 @@ int main(int argc, char **argv)
     QStringList columns;
     QList<GridColumn> design;
     for (int c = 0; c < 10; ++c) {
-        columns << QStringLiteral("t%1 text").arg(c) << QStringLiteral("n%1 double precision").arg(c);
+        columns << QStringLiteral("t%1 text").arg(c)
+                << QStringLiteral("n%1 double precision").arg(c);
         design << GridColumn(QStringLiteral("t%1").arg(c), QStringLiteral("文字%1").arg(c), 12)
-               << GridColumn(QStringLiteral("n%1").arg(c), QStringLiteral("金额%1").arg(c)).money().sum();
+               << GridColumn(QStringLiteral("n%1").arg(c), QStringLiteral("金额%1").arg(c))
+                      .money()
+                      .sum();
     }
     design[0] = design[0].total();
     design[2] = design[2].count();
-    sql::execAll(db, {QStringLiteral("CREATE TABLE rows (id integer PRIMARY KEY, ") + columns.join(u',') + u')'});
+    sql::execAll(db, {QStringLiteral("CREATE TABLE rows (id integer PRIMARY KEY, ") +
+                      columns.join(u',') + u')'});
     db.transaction();
     QString insert = QStringLiteral("INSERT INTO rows VALUES (?");
     for (int c = 0; c < 20; ++c)
@@ -77,8 +80,10 @@ int main(int argc, char **argv)
         grid.setCurrentRow(rows / 2);
         grid.reload(db);
     });
-    measure("sort by a text column", [&] { grid.sortBy(QStringLiteral("t3"), Qt::DescendingOrder); });
-    measure("sort by a number column", [&] { grid.sortBy(QStringLiteral("n3"), Qt::AscendingOrder); });
+    measure("sort by a text column",
+            [&] { grid.sortBy(QStringLiteral("t3"), Qt::DescendingOrder); });
+    measure("sort by a number column",
+            [&] { grid.sortBy(QStringLiteral("n3"), Qt::AscendingOrder); });
     measure("scroll to the end and paint", [&] {
         grid.setCurrentRow(rows - 1);
         QCoreApplication::processEvents();
@@ -89,7 +94,8 @@ int main(int argc, char **argv)
         const auto format = static_cast<ExportFormat>(f);
         const QString name = QStringLiteral("export ") + export_extension(format);
         measure(qPrintable(name), [&] {
-            export_grid(grid, dir.filePath(QStringLiteral("out.") + export_extension(format)), format);
+            export_grid(grid, dir.filePath(QStringLiteral("out.") + export_extension(format)),
+                        format);
         });
     }
     return 0;

@@ -40,8 +40,9 @@ bool report(const Status &s)
 // so that a million rows take seconds, not minutes.
 QString counter(int count)
 {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
-                          "WHERE i < %1) ")
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
+               "WHERE i < %1) ")
         .arg(count);
 }
 
@@ -67,11 +68,12 @@ bool generate(const QSqlDatabase &db, int stockRows, int lines)
                            "SELECT 'XS-H-' || (1 + (i - 1) / %1), 1 + (i * 7919) % %2, 'P-' || i, "
                            "'刹车片', 1 + i % 5, 10, 20, 20, '1', 1 + i % 5, '客户' || (i % 500), "
                            "'2025-06-01', '")
-                    .arg(kLinesPerDocument)
-                    .arg(stockRows) +
+                .arg(kLinesPerDocument)
+                .arg(stockRows) +
             kShop + QStringLiteral("' FROM n"),
-        counter(500) + QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, oper_zv) "
-                                      "SELECT '客户' || i, 'KH' || i, '") +
+        counter(500) +
+            QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, oper_zv) "
+                           "SELECT '客户' || i, 'KH' || i, '") +
             kShop + QStringLiteral("' FROM n"),
         QStringLiteral("INSERT INTO DataDictionary (lb, mc, zmje, oper_zv) VALUES "
                        "('收支帐户', '现金', 0, '") +
@@ -86,8 +88,9 @@ bool generate(const QSqlDatabase &db, int stockRows, int lines)
             return false;
         std::fprintf(stderr, "  %s: %.1f s\n", what[i], t.elapsed() / 1000.0);
     }
-    return report(sql::execAll(db, {QStringLiteral("ANALYZE Stock"), QStringLiteral("ANALYZE Sales"),
-                                    QStringLiteral("ANALYZE SalesList")}));
+    return report(
+        sql::execAll(db, {QStringLiteral("ANALYZE Stock"), QStringLiteral("ANALYZE Sales"),
+                          QStringLiteral("ANALYZE SalesList")}));
 }
 
 // A 50-line order on stock rows spread over the table; returns its number.
@@ -96,7 +99,8 @@ QString buildOrder(const QSqlDatabase &db, const Globals &g, int stockRows, int 
     DocumentModel model(db, g, DocumentKind::SalesOrder);
     auto r = model.reserve();
     if (!r || *r != DocumentModel::Reserved::Ready) {
-        std::fprintf(stderr, "reserve: %s\n", qPrintable(r ? QStringLiteral("refused") : r.error()));
+        std::fprintf(stderr, "reserve: %s\n",
+                     qPrintable(r ? QStringLiteral("refused") : r.error()));
         return QString();
     }
     for (int i = 0; i < kLinesPerDocument; ++i) {
@@ -191,8 +195,8 @@ int main(int argc, char **argv)
         in.fkfs = QStringLiteral("现金");
         in.fplx = QStringLiteral("普通发票");
         in.szzh = QStringLiteral("现金");
-        in.party = {QStringLiteral("客户7"), QStringLiteral("13800000000"), QStringLiteral("张经理"),
-                    g.CurrentUserName};
+        in.party = {QStringLiteral("客户7"), QStringLiteral("13800000000"),
+                    QStringLiteral("张经理"), g.CurrentUserName};
 
         QElapsedTimer t;
         t.start();

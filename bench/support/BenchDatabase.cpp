@@ -99,8 +99,7 @@ Result<QSqlDatabase> generatedDatabase(const ServerParams &params, const QString
 double percentile(QList<double> values, double p)
 {
     std::sort(values.begin(), values.end());
-    return values[std::min<qsizetype>(values.size() - 1,
-                                      qsizetype(p * (values.size() - 1) + 0.5))];
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5))];
 }
 
 } // namespace bench

@@ -16,16 +16,17 @@ BillingClerk billing_for_current_user(const Globals &globals)
     return clerk;
 }
 
-Result<std::optional<BillingClerk>> billing_clerk_by_password(const QSqlDatabase &db, const Globals &globals,
-                                                              const QString &password)
+Result<std::optional<BillingClerk>>
+billing_clerk_by_password(const QSqlDatabase &db, const Globals &globals, const QString &password)
 {
     using R = Result<std::optional<BillingClerk>>;
     if (password.isEmpty())
         return std::optional<BillingClerk>();
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT kdmm, ygxm, g_dj, g_fd, d_dj, d_fd, jgqx FROM StaffInformation "
-                                      "WHERE kdy_bs = ? AND yxx_bs = ? AND oper_zv = ? ORDER BY id"),
-                       {QStringLiteral("1"), QStringLiteral("1"), globals.ShopCode});
+    auto q = sql::exec(
+        db,
+        QStringLiteral("SELECT kdmm, ygxm, g_dj, g_fd, d_dj, d_fd, jgqx FROM StaffInformation "
+                       "WHERE kdy_bs = ? AND yxx_bs = ? AND oper_zv = ? ORDER BY id"),
+        {QStringLiteral("1"), QStringLiteral("1"), globals.ShopCode});
     if (!q)
         return R::failure(q.error());
     while (q->next()) {

@@ -38,5 +38,5 @@ BillingClerk billing_for_current_user(const Globals &globals);
 
 // The valid biller of the shop whose billing password is `password`, with his price rules and
 // price rights; nothing when no biller has that password.
-Result<std::optional<BillingClerk>> billing_clerk_by_password(const QSqlDatabase &db, const Globals &globals,
-                                                              const QString &password);
+Result<std::optional<BillingClerk>>
+billing_clerk_by_password(const QSqlDatabase &db, const Globals &globals, const QString &password);

@@ -25,7 +25,8 @@ QStringList commandOrFirstFound(const QString &configured, const QStringList &us
 
 QString DesktopSettings::defaultPath()
 {
-    return QFileInfo(ConnectionSettings::defaultPath()).absolutePath() + QStringLiteral("/desktop.ini");
+    return QFileInfo(ConnectionSettings::defaultPath()).absolutePath() +
+           QStringLiteral("/desktop.ini");
 }
 
 DesktopSettings DesktopSettings::load(const QString &path)
@@ -43,15 +44,16 @@ DesktopSettings DesktopSettings::load(const QString &path)
 
 QStringList DesktopSettings::calculatorCommand() const
 {
-    return commandOrFirstFound(calculator, {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-                                            QStringLiteral("galculator"), QStringLiteral("mate-calc"),
-                                            QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")});
+    return commandOrFirstFound(calculator,
+                               {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                                QStringLiteral("galculator"), QStringLiteral("mate-calc"),
+                                QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")});
 }
 
 QStringList DesktopSettings::textEditorCommand() const
 {
-    return commandOrFirstFound(textEditor, {QStringLiteral("gedit"), QStringLiteral("gnome-text-editor"),
-                                            QStringLiteral("kate"), QStringLiteral("mousepad"),
-                                            QStringLiteral("pluma"), QStringLiteral("xed"),
-                                            QStringLiteral("leafpad")});
+    return commandOrFirstFound(
+        textEditor, {QStringLiteral("gedit"), QStringLiteral("gnome-text-editor"),
+                     QStringLiteral("kate"), QStringLiteral("mousepad"), QStringLiteral("pluma"),
+                     QStringLiteral("xed"), QStringLiteral("leafpad")});
 }

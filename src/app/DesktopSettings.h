@@ -10,7 +10,7 @@ struct DesktopSettings
 {
     QString calculator; // a command line: program and arguments, no shell
     QString textEditor;
-    QString website;    // web addresses ("" = none configured)
+    QString website; // web addresses ("" = none configured)
     QString forum;
 
     static QString defaultPath();

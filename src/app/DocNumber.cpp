@@ -53,7 +53,7 @@ Result<QString> headerTableFor(const QString &table, const QString &prefix)
 // Shows the notice that the number is taken; the caller then has no number.
 std::optional<QString> numberTaken()
 {
-    show_message(docnumber::takenNotice(), QStringLiteral("1"), QStringLiteral("1"));
+    msg::notice(docnumber::takenNotice());
     return std::nullopt;
 }
 

@@ -20,22 +20,24 @@ const QString kConn = QStringLiteral("installation");
 Status ensureBuiltInRow(const QSqlDatabase &db)
 {
     return inTransaction(db, [&]() -> Status {
-        auto n = sql::scalar(db, QStringLiteral("SELECT count(*) FROM SystemAccountSet WHERE sjkmc = ?"),
-                             {QString::fromLatin1(TData::kRegistryDatabase)});
+        auto n =
+            sql::scalar(db, QStringLiteral("SELECT count(*) FROM SystemAccountSet WHERE sjkmc = ?"),
+                        {QString::fromLatin1(TData::kRegistryDatabase)});
         if (!n)
             return Status::failure(n.error());
         if (n->toInt() > 0)
             return {};
         auto ins = sql::exec(
             db,
-            QStringLiteral("INSERT INTO SystemAccountSet (ztmc, ztconn, cjsj, sjkmc, ztsm, ztbs, sjkbs, "
-                           "oper_zv, oper_no, oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO SystemAccountSet (ztmc, ztconn, cjsj, sjkmc, ztsm, ztbs, sjkbs, "
+                "oper_zv, oper_no, oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {QString::fromLatin1(TData::kRegistryDatabase),
              QString(QStringLiteral("database=") + QString::fromLatin1(TData::kRegistryDatabase)),
              dialect::dateTimeText(QDateTime::currentDateTime()),
              QString::fromLatin1(TData::kRegistryDatabase), QStringLiteral("系统内置帐套"),
-             QStringLiteral("显示"), QStringLiteral("ZVNE"), schema::shopCode(), QStringLiteral("0"),
-             QStringLiteral("系统")});
+             QStringLiteral("显示"), QStringLiteral("ZVNE"), schema::shopCode(),
+             QStringLiteral("0"), QStringLiteral("系统")});
         return Status::from(ins);
     });
 }
@@ -74,7 +76,8 @@ Result<Report> initialise(const ConnectionSettings &settings)
         if (!QDir().mkpath(path))
             return Result<Report>::failure(QStringLiteral("无法创建文件夹：%1").arg(path));
     }
-    if (auto copied = report::install_shipped_templates(QDir(settings.workFolder).filePath(QStringLiteral("Print")));
+    if (auto copied = report::install_shipped_templates(
+            QDir(settings.workFolder).filePath(QStringLiteral("Print")));
         !copied)
         return Result<Report>::failure(copied.error());
     const ServerParams params = settings.serverParams();
@@ -105,14 +108,16 @@ Result<Report> initialise(const ConnectionSettings &settings)
         if (name == registry)
             continue;
         if (!TData::isAccountSetDatabaseName(name))
-            return Result<Report>::failure(QStringLiteral("帐套登记中的数据库名称【%1】无效").arg(name));
+            return Result<Report>::failure(
+                QStringLiteral("帐套登记中的数据库名称【%1】无效").arg(name));
         auto ex = connection::exists(params, name);
         if (!ex)
             return Result<Report>::failure(ex.error());
         if (!*ex)
             continue; // a registered set whose database is gone is left for the administrator
         if (Status u = bringToCurrent(params, name); !u)
-            return Result<Report>::failure(QStringLiteral("帐套数据库 %1：%2").arg(name, u.error()));
+            return Result<Report>::failure(
+                QStringLiteral("帐套数据库 %1：%2").arg(name, u.error()));
         ++report.upgradedDatabases;
     }
     return report;

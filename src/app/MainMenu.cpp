@@ -9,16 +9,20 @@ class MenuBuilder
 public:
     QList<MenuItem> items;
 
-    void menu(const char *name, const char *caption, const char *right = "", const char *parent = "")
+    void menu(const char *name, const char *caption, const char *right = "",
+              const char *parent = "")
     {
         add(MenuItem::Submenu, name, caption, right, parent);
     }
-    void command(const char *name, const char *caption, const char *right = "", const char *parent = "",
-                 const QString &argument = {})
+    void command(const char *name, const char *caption, const char *right = "",
+                 const char *parent = "", const QString &argument = {})
     {
         add(MenuItem::Command, name, caption, right, parent).argument = argument;
     }
-    void separator(const char *name, const char *parent) { add(MenuItem::Separator, name, "", "", parent); }
+    void separator(const char *name, const char *parent)
+    {
+        add(MenuItem::Separator, name, "", "", parent);
+    }
     void hidden(const char *name, const char *shortcut)
     {
         add(MenuItem::Hidden, name, name, "", "").shortcut = QString::fromLatin1(shortcut);
@@ -26,11 +30,12 @@ public:
 
     // The four list windows of one document kind: history by number, history by line, pending
     // audit, saved but not issued. The submenu's right is `right`; its items' follow it.
-    void queries(const char *name, const char *caption, int right, const char *parent, const QString &kind,
-                 const QString &word)
+    void queries(const char *name, const char *caption, int right, const char *parent,
+                 const QString &kind, const QString &word)
     {
         add(MenuItem::Submenu, name, caption, rightCode(right), parent);
-        QStringList texts = {word + QStringLiteral("历史(单号)查询"), word + QStringLiteral("历史(明细)查询"),
+        QStringList texts = {word + QStringLiteral("历史(单号)查询"),
+                             word + QStringLiteral("历史(明细)查询"),
                              word + QStringLiteral("单据查询(待审核)"),
                              QStringLiteral("未") + word + QStringLiteral("单据查询(保存)")};
         QStringList menuTexts = texts;
@@ -42,9 +47,10 @@ public:
         // Receipts and sales orders keep the windows' own captions.
         const bool captioned = kind != u"RK" && kind != u"XS";
         for (int i = 0; i < 4; ++i) {
-            MenuItem &item = add(MenuItem::Command, QString::fromLatin1(name) + u'_' + QString::number(i + 1),
-                                 QString::number(i + 1) + u'.' + menuTexts[i], rightCode(right + 1 + i),
-                                 QString::fromLatin1(name));
+            MenuItem &item =
+                add(MenuItem::Command, QString::fromLatin1(name) + u'_' + QString::number(i + 1),
+                    QString::number(i + 1) + u'.' + menuTexts[i], rightCode(right + 1 + i),
+                    QString::fromLatin1(name));
             item.argument = kind;
             if (captioned)
                 item.windowCaption = texts[i];
@@ -54,8 +60,8 @@ public:
 private:
     static QString rightCode(int n) { return QStringLiteral("zv") + QString::number(n); }
 
-    MenuItem &add(MenuItem::Kind kind, const QString &name, const QString &caption, const QString &right,
-                  const QString &parent)
+    MenuItem &add(MenuItem::Kind kind, const QString &name, const QString &caption,
+                  const QString &right, const QString &parent)
     {
         MenuItem item;
         item.kind = kind;
@@ -66,15 +72,17 @@ private:
         items.append(item);
         return items.last();
     }
-    MenuItem &add(MenuItem::Kind kind, const char *name, const char *caption, const char *right, const char *parent)
+    MenuItem &add(MenuItem::Kind kind, const char *name, const char *caption, const char *right,
+                  const char *parent)
     {
-        return add(kind, QString::fromUtf8(name), QString::fromUtf8(caption), QString::fromUtf8(right),
-                   QString::fromUtf8(parent));
+        return add(kind, QString::fromUtf8(name), QString::fromUtf8(caption),
+                   QString::fromUtf8(right), QString::fromUtf8(parent));
     }
     MenuItem &add(MenuItem::Kind kind, const char *name, const char *caption, const QString &right,
                   const char *parent)
     {
-        return add(kind, QString::fromUtf8(name), QString::fromUtf8(caption), right, QString::fromUtf8(parent));
+        return add(kind, QString::fromUtf8(name), QString::fromUtf8(caption), right,
+                   QString::fromUtf8(parent));
     }
 };
 
@@ -178,8 +186,9 @@ QList<MenuItem> buildMenu()
 
     m.menu("ZL", "基础资料");
     m.menu("ZL_A", "&A.数据字典", "zv220", "ZL");
-    const char *const dictionaryPages[] = {"车型品牌", "车型",     "产地",     "单位",     "仓库",     "货位",
-                                           "配件分类", "付款方式", "发票类型", "运输方式", "包装方式", "退货原因",
+    const char *const dictionaryPages[] = {"车型品牌", "车型",     "产地",     "单位",
+                                           "仓库",     "货位",     "配件分类", "付款方式",
+                                           "发票类型", "运输方式", "包装方式", "退货原因",
                                            "客户分类", "客户区域", "收支帐户", "收支项目"};
     for (int page = 0; page < 16; ++page) {
         const QByteArray name = "ZL_A_" + QByteArray::number(page + 1);
@@ -196,7 +205,8 @@ QList<MenuItem> buildMenu()
     m.menu("FZ_B", "&B.更换界面", "", "FZ");
     m.command("FZ_B_0", "默认风络", "", "FZ_B");
     m.separator("FZ_B_S", "FZ_B");
-    const char *const numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一"};
+    const char *const numerals[] = {"一", "二", "三", "四", "五",  "六",
+                                    "七", "八", "九", "十", "十一"};
     for (int i = 0; i < 11; ++i) {
         const QByteArray name = "FZ_B_" + QByteArray::number(i + 1);
         const QByteArray caption = QByteArray::number(i + 1) + ".风格" + numerals[i];
@@ -252,5 +262,6 @@ const MenuItem *main_menu_item(const QString &name)
 
 bool is_billing_item(const QString &name)
 {
-    return name == u"XS_A" || name == u"XS_C" || name == u"XS_E" || name == u"XS_G" || name == u"XS_I";
+    return name == u"XS_A" || name == u"XS_C" || name == u"XS_E" || name == u"XS_G" ||
+           name == u"XS_I";
 }

@@ -18,11 +18,16 @@ const QString kCarryForwardDay = QStringLiteral("stock_yjcr");
 const QHash<QString, QString> &realColumns()
 {
     static const QHash<QString, QString> c = {
-        {QStringLiteral("xsdj"), QStringLiteral("销售单价")},   {QStringLiteral("pfdj"), QStringLiteral("批发单价")},
-        {QStringLiteral("dbdj"), QStringLiteral("调拨单价")},   {QStringLiteral("ycdj"), QStringLiteral("原厂单价")},
-        {QStringLiteral("wbdj"), QStringLiteral("外币单价")},   {QStringLiteral("xsdja"), QStringLiteral("销售单价(A)")},
-        {QStringLiteral("xsdjb"), QStringLiteral("销售单价(B)")}, {QStringLiteral("xsdjc"), QStringLiteral("销售单价(C)")},
-        {QStringLiteral("xsdjd"), QStringLiteral("销售单价(D)")}, {QStringLiteral("cbjjs"), QStringLiteral("成本价基数")},
+        {QStringLiteral("xsdj"), QStringLiteral("销售单价")},
+        {QStringLiteral("pfdj"), QStringLiteral("批发单价")},
+        {QStringLiteral("dbdj"), QStringLiteral("调拨单价")},
+        {QStringLiteral("ycdj"), QStringLiteral("原厂单价")},
+        {QStringLiteral("wbdj"), QStringLiteral("外币单价")},
+        {QStringLiteral("xsdja"), QStringLiteral("销售单价(A)")},
+        {QStringLiteral("xsdjb"), QStringLiteral("销售单价(B)")},
+        {QStringLiteral("xsdjc"), QStringLiteral("销售单价(C)")},
+        {QStringLiteral("xsdjd"), QStringLiteral("销售单价(D)")},
+        {QStringLiteral("cbjjs"), QStringLiteral("成本价基数")},
     };
     return c;
 }
@@ -40,7 +45,8 @@ const QHash<QString, QString> &integerColumns()
 
 QString tableOf(ParameterPage page)
 {
-    return page == ParameterPage::Company ? QStringLiteral("CompanyInfo") : QStringLiteral("ParameterPrice");
+    return page == ParameterPage::Company ? QStringLiteral("CompanyInfo")
+                                          : QStringLiteral("ParameterPrice");
 }
 
 bool blank(const QVariant &v)
@@ -91,31 +97,38 @@ ParametersAdmin::ParametersAdmin(Session &session) : m_session(session) {}
 const QStringList &ParametersAdmin::columns(ParameterPage page)
 {
     static const QStringList company = {
-        QStringLiteral("gsmc"), QStringLiteral("gsmcyw"), QStringLiteral("gsdz"),  QStringLiteral("gsdh"),
-        QStringLiteral("gscz"), QStringLiteral("yzbm"),   QStringLiteral("gswz"),  QStringLiteral("dzyx"),
-        QStringLiteral("khyh"), QStringLiteral("gszh"),   QStringLiteral("gszh2"), QStringLiteral("gssh"),
-        QStringLiteral("zjxx"), QStringLiteral("lxr"),    QStringLiteral("sj"),    QStringLiteral("zycp"),
+        QStringLiteral("gsmc"), QStringLiteral("gsmcyw"), QStringLiteral("gsdz"),
+        QStringLiteral("gsdh"), QStringLiteral("gscz"),   QStringLiteral("yzbm"),
+        QStringLiteral("gswz"), QStringLiteral("dzyx"),   QStringLiteral("khyh"),
+        QStringLiteral("gszh"), QStringLiteral("gszh2"),  QStringLiteral("gssh"),
+        QStringLiteral("zjxx"), QStringLiteral("lxr"),    QStringLiteral("sj"),
+        QStringLiteral("zycp"),
     };
     static const QStringList purchase = {
-        QStringLiteral("xsdj"), QStringLiteral("pfdj"), QStringLiteral("dbdj"), QStringLiteral("ycdj"),
-        QStringLiteral("wbdj"), QStringLiteral("rkbz"), QStringLiteral("rkjg"), QStringLiteral("rkcx"),
-        QStringLiteral("rksh"), QStringLiteral("rkdy"), QStringLiteral("rkjd"),
+        QStringLiteral("xsdj"), QStringLiteral("pfdj"), QStringLiteral("dbdj"),
+        QStringLiteral("ycdj"), QStringLiteral("wbdj"), QStringLiteral("rkbz"),
+        QStringLiteral("rkjg"), QStringLiteral("rkcx"), QStringLiteral("rksh"),
+        QStringLiteral("rkdy"), QStringLiteral("rkjd"),
     };
     static const QStringList sales = {
-        QStringLiteral("cksl"),   QStringLiteral("ckcb"),     QStringLiteral("ck_bm_mc"), QStringLiteral("ck_kc_bs"),
-        QStringLiteral("ck_cx_bs"), QStringLiteral("pjcx"),   QStringLiteral("cbjbs"),    QStringLiteral("cbjmm"),
-        QStringLiteral("cbjjs"),  QStringLiteral("jjxbs"),    QStringLiteral("jjxqh"),    QStringLiteral("jjxjy"),
-        QStringLiteral("cksh"),   QStringLiteral("ckdy"),     QStringLiteral("ckjd"),     QStringLiteral("xs_kdjd"),
-        QStringLiteral("xsdja"),  QStringLiteral("xsdjb"),    QStringLiteral("xsdjc"),    QStringLiteral("xsdjd"),
-        QStringLiteral("ckmmkd"),
+        QStringLiteral("cksl"),     QStringLiteral("ckcb"),     QStringLiteral("ck_bm_mc"),
+        QStringLiteral("ck_kc_bs"), QStringLiteral("ck_cx_bs"), QStringLiteral("pjcx"),
+        QStringLiteral("cbjbs"),    QStringLiteral("cbjmm"),    QStringLiteral("cbjjs"),
+        QStringLiteral("jjxbs"),    QStringLiteral("jjxqh"),    QStringLiteral("jjxjy"),
+        QStringLiteral("cksh"),     QStringLiteral("ckdy"),     QStringLiteral("ckjd"),
+        QStringLiteral("xs_kdjd"),  QStringLiteral("xsdja"),    QStringLiteral("xsdjb"),
+        QStringLiteral("xsdjc"),    QStringLiteral("xsdjd"),    QStringLiteral("ckmmkd"),
     };
     static const QStringList other = {
-        QStringLiteral("code"),        QStringLiteral("s_pjbm"),        QStringLiteral("s_pjmc"),
-        QStringLiteral("search_jq_mh"), QStringLiteral("print_dydk"),   QStringLiteral("print_tzhs"),
-        QStringLiteral("print_czhs"),  QStringLiteral("print_btdx"),    QStringLiteral("print_dyys"),
-        QStringLiteral("print_dybgyl"), QStringLiteral("xs_print_tz"),  QStringLiteral("print_dydk_bs"),
-        QStringLiteral("print_sytz"),  QStringLiteral("fr_onepage"),    QStringLiteral("fr_height"),
-        QStringLiteral("fr_goline"),   QStringLiteral("backpath"),      QStringLiteral("stock_yjcr"),
+        QStringLiteral("code"),          QStringLiteral("s_pjbm"),
+        QStringLiteral("s_pjmc"),        QStringLiteral("search_jq_mh"),
+        QStringLiteral("print_dydk"),    QStringLiteral("print_tzhs"),
+        QStringLiteral("print_czhs"),    QStringLiteral("print_btdx"),
+        QStringLiteral("print_dyys"),    QStringLiteral("print_dybgyl"),
+        QStringLiteral("xs_print_tz"),   QStringLiteral("print_dydk_bs"),
+        QStringLiteral("print_sytz"),    QStringLiteral("fr_onepage"),
+        QStringLiteral("fr_height"),     QStringLiteral("fr_goline"),
+        QStringLiteral("backpath"),      QStringLiteral("stock_yjcr"),
         QStringLiteral("stock_yjcr_bs"), QStringLiteral("xs_space"),
     };
     switch (page) {
@@ -185,10 +198,11 @@ Status ParametersAdmin::load()
 {
     const QSqlDatabase db = m_session.db();
     const QString shop = m_session.globals().ShopCode;
-    auto readRow = [&](const QString &table, QVariantMap &values, std::optional<int> &id) -> Status {
+    auto readRow = [&](const QString &table, QVariantMap &values,
+                       std::optional<int> &id) -> Status {
         auto q = sql::exec(db,
-                           QStringLiteral("SELECT * FROM ") + table
-                               + QStringLiteral(" WHERE oper_zv = ? ORDER BY id DESC LIMIT 1"),
+                           QStringLiteral("SELECT * FROM ") + table +
+                               QStringLiteral(" WHERE oper_zv = ? ORDER BY id DESC LIMIT 1"),
                            {shop});
         if (!q)
             return Status::failure(q.error());
@@ -219,7 +233,8 @@ Result<bool> ParametersAdmin::numberingLocked() const
     return any->next();
 }
 
-ParameterOutcome ParametersAdmin::savePurchase(const QVariantMap &values, const MatchingBoxes &boxes)
+ParameterOutcome ParametersAdmin::savePurchase(const QVariantMap &values,
+                                               const MatchingBoxes &boxes)
 {
     auto rule = matchingRule(boxes);
     if (!rule)
@@ -235,7 +250,9 @@ ParameterOutcome ParametersAdmin::save(ParameterPage page, const QVariantMap &va
         // The matching rule becomes part of receipt statements: only rules built here are stored.
         QVariantMap rest = values;
         const QVariant given = rest.take(QStringLiteral("rkbz"));
-        const QString rule = given.isValid() ? given.toString() : m_parameters.value(QStringLiteral("rkbz")).toString();
+        const QString rule = given.isValid()
+                                 ? given.toString()
+                                 : m_parameters.value(QStringLiteral("rkbz")).toString();
         return savePurchase(rest, rule.isEmpty() ? MatchingBoxes{} : matchingBoxes(rule));
     }
     return write(page, values);
@@ -263,13 +280,16 @@ ParameterOutcome ParametersAdmin::write(ParameterPage page, QVariantMap values)
             if (values.value(QStringLiteral("cbjbs")).toString() == u"1") {
                 QVariant stored;
                 if (rowId) {
-                    auto hash = sql::scalar(db, QStringLiteral("SELECT cbjmm FROM ParameterPrice WHERE id = ?"), {*rowId});
+                    auto hash = sql::scalar(
+                        db, QStringLiteral("SELECT cbjmm FROM ParameterPrice WHERE id = ?"),
+                        {*rowId});
                     if (!hash)
                         return ParameterOutcome::failed(hash.error());
                     stored = *hash;
                 }
                 if (blank(stored))
-                    return ParameterOutcome::refused(QStringLiteral("使用成本价密码时【成本价密码】不能为空！"));
+                    return ParameterOutcome::refused(
+                        QStringLiteral("使用成本价密码时【成本价密码】不能为空！"));
             }
         } else {
             values.insert(kCostPassword, password_hash(typed));
@@ -298,10 +318,11 @@ ParameterOutcome ParametersAdmin::write(ParameterPage page, QVariantMap values)
                 binds << values.value(c);
             }
             binds << *rowId;
-            auto changed = sql::affected(db,
-                                         QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                             + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?"),
-                                         binds);
+            auto changed =
+                sql::affected(db,
+                              QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?"),
+                              binds);
             if (!changed)
                 return Status::failure(changed.error());
             if (*changed > 0)
@@ -312,12 +333,15 @@ ParameterOutcome ParametersAdmin::write(ParameterPage page, QVariantMap values)
         QVariantList binds;
         for (const QString &c : cols)
             binds << values.value(c);
-        names << QStringLiteral("oper_zv") << QStringLiteral("oper_no") << QStringLiteral("oper_name");
+        names << QStringLiteral("oper_zv") << QStringLiteral("oper_no")
+              << QStringLiteral("oper_name");
         binds << g.ShopCode << g.CurrentUserCode << g.CurrentUserName;
-        const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        const QString marks =
+            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         auto q = sql::exec(db,
-                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                               + QStringLiteral(") VALUES (") + marks + QStringLiteral(") RETURNING id"),
+                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                               names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               marks + QStringLiteral(") RETURNING id"),
                            binds);
         if (!q)
             return Status::failure(q.error());

@@ -21,11 +21,11 @@ enum class ParameterPage
 // The "入库匹配标准" boxes: which columns must agree for an incoming line to join a stock row.
 struct MatchingBoxes
 {
-    bool code = false;      // 配件编码
-    bool name = true;       // 配件名称 (obligatory)
-    bool model = false;     // 车型
-    bool origin = false;    // 产地
-    bool warehouse = true;  // 仓库 (obligatory)
+    bool code = false;     // 配件编码
+    bool name = true;      // 配件名称 (obligatory)
+    bool model = false;    // 车型
+    bool origin = false;   // 产地
+    bool warehouse = true; // 仓库 (obligatory)
 };
 
 // The result of saving a page: saved, refused with a message for the user, or failed in the
@@ -68,8 +68,8 @@ public:
 
     // Saves a page. `values` holds the page's columns (lower case); a column of another page is
     // refused. On the purchase page the matching rule is rebuilt from the boxes a given (or the
-    // stored) `rkbz` ticks, so only rules built by matchingRule are ever stored. On the sales page an empty `cbjmm` keeps the stored cost-price password; a typed one is
-    // stored hashed.
+    // stored) `rkbz` ticks, so only rules built by matchingRule are ever stored. On the sales page
+    // an empty `cbjmm` keeps the stored cost-price password; a typed one is stored hashed.
     ParameterOutcome save(ParameterPage page, const QVariantMap &values);
     ParameterOutcome savePurchase(const QVariantMap &values, const MatchingBoxes &boxes);
 

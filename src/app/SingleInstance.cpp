@@ -12,7 +12,10 @@ const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
+SingleInstance::SingleInstance(QString name, QObject *parent)
+    : QObject(parent), m_name(std::move(name))
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -13,7 +13,8 @@ Status load_global_values(Session &session)
     g.ComputerIP = fresh.ComputerIP;
 
     // The newest parameter row is in force, whoever wrote it.
-    auto params = sql::exec(session.db(), QStringLiteral("SELECT * FROM ParameterPrice ORDER BY id DESC LIMIT 1"));
+    auto params = sql::exec(
+        session.db(), QStringLiteral("SELECT * FROM ParameterPrice ORDER BY id DESC LIMIT 1"));
     if (!params)
         return Status::failure(params.error());
     QHash<QString, QVariant> values;
@@ -23,10 +24,12 @@ Status load_global_values(Session &session)
             values.insert(r.fieldName(i).toLower(), r.value(i));
     }
 
-    auto company = sql::exec(session.db(),
-                             QStringLiteral("SELECT gsmc, gsdz, sj, gsdh, gscz, gszh, gszh2, zycp, zjxx FROM CompanyInfo "
-                                            "WHERE oper_zv = ? ORDER BY id DESC LIMIT 1"),
-                             {g.ShopCode});
+    auto company =
+        sql::exec(session.db(),
+                  QStringLiteral(
+                      "SELECT gsmc, gsdz, sj, gsdh, gscz, gszh, gszh2, zycp, zjxx FROM CompanyInfo "
+                      "WHERE oper_zv = ? ORDER BY id DESC LIMIT 1"),
+                  {g.ShopCode});
     if (!company)
         return Status::failure(company.error());
     QHash<QString, QString> info;

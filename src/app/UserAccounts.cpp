@@ -13,11 +13,12 @@ const QString kYes = QStringLiteral("√");
 const QString kOrdinary = QStringLiteral("*N*");
 const QString kSuper = QStringLiteral("*Y*");
 
-Result<std::optional<bool>> superAdministratorMatches(const QSqlDatabase &db, const Globals &globals,
-                                                      const QString &text)
+Result<std::optional<bool>> superAdministratorMatches(const QSqlDatabase &db,
+                                                      const Globals &globals, const QString &text)
 {
-    auto q = sql::exec(db, QStringLiteral("SELECT MM FROM TableUsers WHERE CJGLY_BS = ? AND oper_zv = ?"),
-                       {kSuper, globals.ShopCode});
+    auto q = sql::exec(
+        db, QStringLiteral("SELECT MM FROM TableUsers WHERE CJGLY_BS = ? AND oper_zv = ?"),
+        {kSuper, globals.ShopCode});
     if (!q)
         return Result<std::optional<bool>>::failure(q.error());
     bool found = false;
@@ -36,10 +37,11 @@ Result<std::optional<bool>> superAdministratorMatches(const QSqlDatabase &db, co
 
 Result<QStringList> login_user_names(const QSqlDatabase &db, const Globals &globals)
 {
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT MC FROM TableUsers WHERE SYXT_YESNO = ? AND CJGLY_BS = ? "
-                                      "AND oper_zv = ? ORDER BY id"),
-                       {kYes, kOrdinary, globals.ShopCode});
+    auto q =
+        sql::exec(db,
+                  QStringLiteral("SELECT MC FROM TableUsers WHERE SYXT_YESNO = ? AND CJGLY_BS = ? "
+                                 "AND oper_zv = ? ORDER BY id"),
+                  {kYes, kOrdinary, globals.ShopCode});
     if (!q)
         return Result<QStringList>::failure(q.error());
     QStringList names;
@@ -48,14 +50,15 @@ Result<QStringList> login_user_names(const QSqlDatabase &db, const Globals &glob
     return names;
 }
 
-Result<std::optional<LoginUser>> check_login(const QSqlDatabase &db, const Globals &globals, const QString &name,
-                                             const QString &password)
+Result<std::optional<LoginUser>> check_login(const QSqlDatabase &db, const Globals &globals,
+                                             const QString &name, const QString &password)
 {
     using R = Result<std::optional<LoginUser>>;
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT DM, MC, QX, GLY_YESNO, CJGLY_BS, MM FROM TableUsers "
-                                      "WHERE MC = ? AND SYXT_YESNO = ? AND oper_zv = ? ORDER BY id"),
-                       {name, kYes, globals.ShopCode});
+    auto q =
+        sql::exec(db,
+                  QStringLiteral("SELECT DM, MC, QX, GLY_YESNO, CJGLY_BS, MM FROM TableUsers "
+                                 "WHERE MC = ? AND SYXT_YESNO = ? AND oper_zv = ? ORDER BY id"),
+                  {name, kYes, globals.ShopCode});
     if (!q)
         return R::failure(q.error());
     while (q->next()) {
@@ -82,10 +85,11 @@ void apply_login(Globals &globals, const LoginUser &user)
 
 Result<QString> current_user_rights(const QSqlDatabase &db, const Globals &globals)
 {
-    auto v = sql::scalar(db,
-                         QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ? AND CJGLY_BS = ? AND oper_zv = ? "
-                                        "ORDER BY id LIMIT 1"),
-                         {globals.CurrentUserName, kOrdinary, globals.ShopCode});
+    auto v = sql::scalar(
+        db,
+        QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ? AND CJGLY_BS = ? AND oper_zv = ? "
+                       "ORDER BY id LIMIT 1"),
+        {globals.CurrentUserName, kOrdinary, globals.ShopCode});
     if (!v)
         return Result<QString>::failure(v.error());
     return v->toString();
@@ -111,7 +115,8 @@ Result<AccountSetRow> built_in_account_set(const QSqlDatabase &db)
 
 Result<bool> has_users(const QSqlDatabase &db, const Globals &globals)
 {
-    auto n = sql::scalar(db, QStringLiteral("SELECT count(*) FROM TableUsers WHERE oper_zv = ?"), {globals.ShopCode});
+    auto n = sql::scalar(db, QStringLiteral("SELECT count(*) FROM TableUsers WHERE oper_zv = ?"),
+                         {globals.ShopCode});
     if (!n)
         return Result<bool>::failure(n.error());
     return n->toInt() > 0;
@@ -140,9 +145,9 @@ Status create_first_users(const QSqlDatabase &db, const Globals &globals, const 
     if (maintenancePassword.isEmpty())
         return Status::failure(QStringLiteral("【维护密码】不能为空！"));
 
-    const QString insert = QStringLiteral(
-        "INSERT INTO TableUsers (DM, MC, MC_JM, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, BZ, oper_zv, oper_no, "
-        "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO TableUsers (DM, MC, MC_JM, MM, SYXT_YESNO, "
+                                          "GLY_YESNO, CJGLY_BS, QX, BZ, oper_zv, oper_no, "
+                                          "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     return inTransaction(db, [&]() -> Status {
         auto any = has_users(db, globals);
         if (!any)
@@ -151,20 +156,22 @@ Status create_first_users(const QSqlDatabase &db, const Globals &globals, const 
             return Status::failure(QStringLiteral("系统中已有用户"));
         const QString firstCode = QStringLiteral("01");
         auto first = sql::exec(db, insert,
-                               {firstCode, userName, pinyin_initials(userName), password_hash(password), kYes, kYes,
-                                kOrdinary, all_rights_text(), QString(), globals.ShopCode, firstCode, userName});
+                               {firstCode, userName, pinyin_initials(userName),
+                                password_hash(password), kYes, kYes, kOrdinary, all_rights_text(),
+                                QString(), globals.ShopCode, firstCode, userName});
         if (!first)
             return Status::from(first);
         auto super = sql::exec(db, insert,
                                {super_administrator_code(), super_administrator_name(),
-                                pinyin_initials(super_administrator_name()), password_hash(maintenancePassword), kYes,
-                                kYes, kSuper, QString(), QString(), globals.ShopCode, firstCode, userName});
+                                pinyin_initials(super_administrator_name()),
+                                password_hash(maintenancePassword), kYes, kYes, kSuper, QString(),
+                                QString(), globals.ShopCode, firstCode, userName});
         return Status::from(super);
     });
 }
 
-Result<bool> check_maintenance_password(const QSqlDatabase &db, const Globals &globals, const QString &text,
-                                        const QSqlDatabase &registry)
+Result<bool> check_maintenance_password(const QSqlDatabase &db, const Globals &globals,
+                                        const QString &text, const QSqlDatabase &registry)
 {
     if (text.isEmpty())
         return false;

@@ -16,9 +16,9 @@ struct Globals;
 // A user row as a successful login hands it over.
 struct LoginUser
 {
-    QString code;   // DM
-    QString name;   // MC
-    QString rights; // QX
+    QString code;                     // DM
+    QString name;                     // MC
+    QString rights;                   // QX
     bool mayChangeOthersDocs = false; // GLY_YESNO "√"
     bool superAdministrator = false;  // CJGLY_BS "*Y*"
 };
@@ -59,5 +59,6 @@ QString super_administrator_name();
 // Whether `text` is the maintenance password: the password of the account set's super
 // administrator (the shop's user of kind "*Y*"). An account set without one falls back on the
 // installation's: the super administrator of the registry database `registry` when given.
-Result<bool> check_maintenance_password(const QSqlDatabase &db, const Globals &globals, const QString &text,
+Result<bool> check_maintenance_password(const QSqlDatabase &db, const Globals &globals,
+                                        const QString &text,
                                         const QSqlDatabase &registry = QSqlDatabase());

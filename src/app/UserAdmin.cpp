@@ -92,7 +92,8 @@ UserOutcome UserAdmin::save(int id, const UserInput &input)
     if (mc.isEmpty())
         return UserOutcome::refused(QStringLiteral("【用户名称】不能为空！"), UserOutcome::Name);
     if (adding && mm.isEmpty())
-        return UserOutcome::refused(QStringLiteral("【用户密码】不能为空！"), UserOutcome::Password);
+        return UserOutcome::refused(QStringLiteral("【用户密码】不能为空！"),
+                                    UserOutcome::Password);
     if (mm != mmConfirm)
         return UserOutcome::refused(QStringLiteral("【用户密码】和【确认密码】不一致！"),
                                     UserOutcome::Password, true);
@@ -102,20 +103,26 @@ UserOutcome UserAdmin::save(int id, const UserInput &input)
 
     // Codes and names are unique in the shop across every user, the hidden one included.
     auto duplicate = [&]() -> std::optional<UserOutcome> {
-        auto sameCode = sql::scalar(db,
-                                    QStringLiteral("SELECT COUNT(*) FROM TableUsers WHERE oper_zv = ? AND DM = ? AND id <> ?"),
-                                    {g.ShopCode, dm, id});
+        auto sameCode = sql::scalar(
+            db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM TableUsers WHERE oper_zv = ? AND DM = ? AND id <> ?"),
+            {g.ShopCode, dm, id});
         if (!sameCode)
             return UserOutcome::failed(sameCode.error());
         if (sameCode->toInt() > 0)
-            return UserOutcome::refused(QStringLiteral("【用户代码】己存在,请重新输入！"), UserOutcome::Code);
-        auto sameName = sql::scalar(db,
-                                    QStringLiteral("SELECT COUNT(*) FROM TableUsers WHERE oper_zv = ? AND MC = ? AND id <> ?"),
-                                    {g.ShopCode, mc, id});
+            return UserOutcome::refused(QStringLiteral("【用户代码】己存在,请重新输入！"),
+                                        UserOutcome::Code);
+        auto sameName = sql::scalar(
+            db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM TableUsers WHERE oper_zv = ? AND MC = ? AND id <> ?"),
+            {g.ShopCode, mc, id});
         if (!sameName)
             return UserOutcome::failed(sameName.error());
         if (sameName->toInt() > 0)
-            return UserOutcome::refused(QStringLiteral("【用户名称】己存在,请重新输入！"), UserOutcome::Name);
+            return UserOutcome::refused(QStringLiteral("【用户名称】己存在,请重新输入！"),
+                                        UserOutcome::Name);
         return std::nullopt;
     };
 
@@ -133,7 +140,8 @@ UserOutcome UserAdmin::save(int id, const UserInput &input)
         QString statement;
         if (adding) {
             statement = QStringLiteral(
-                "INSERT INTO TableUsers (DM, MC, MC_JM, SYXT_YESNO, GLY_YESNO, BZ, oper_zv, oper_no, oper_name, "
+                "INSERT INTO TableUsers (DM, MC, MC_JM, SYXT_YESNO, GLY_YESNO, BZ, oper_zv, "
+                "oper_no, oper_name, "
                 "MM, CJGLY_BS, QX) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
             values << flag(input.SYXT_YESNO) << flag(input.GLY_YESNO) << input.BZ << g.ShopCode
                    << g.CurrentUserCode << g.CurrentUserName << hash << kOrdinary << QString();
@@ -145,13 +153,15 @@ UserOutcome UserAdmin::save(int id, const UserInput &input)
             outcome.id = q->value(0).toInt();
             return {};
         }
-        auto before = sql::exec(db, QStringLiteral("SELECT DM, MC FROM TableUsers WHERE id = ?"), {id});
+        auto before =
+            sql::exec(db, QStringLiteral("SELECT DM, MC FROM TableUsers WHERE id = ?"), {id});
         if (!before)
             return Status::failure(before.error());
-        outcome.loggedInUser = before->next() && before->value(0).toString() == g.CurrentUserCode
-                               && before->value(1).toString() == g.CurrentUserName;
-        statement = QStringLiteral("UPDATE TableUsers SET DM = ?, MC = ?, MC_JM = ?, SYXT_YESNO = ?, GLY_YESNO = ?, "
-                                   "BZ = ?, oper_zv = ?, oper_no = ?, oper_name = ?");
+        outcome.loggedInUser = before->next() && before->value(0).toString() == g.CurrentUserCode &&
+                               before->value(1).toString() == g.CurrentUserName;
+        statement = QStringLiteral(
+            "UPDATE TableUsers SET DM = ?, MC = ?, MC_JM = ?, SYXT_YESNO = ?, GLY_YESNO = ?, "
+            "BZ = ?, oper_zv = ?, oper_no = ?, oper_name = ?");
         values << flag(input.SYXT_YESNO) << flag(input.GLY_YESNO) << input.BZ << g.ShopCode
                << g.CurrentUserCode << g.CurrentUserName;
         if (!hash.isEmpty()) {
@@ -185,9 +195,10 @@ UserOutcome UserAdmin::save(int id, const UserInput &input)
 
 Status UserAdmin::remove(int id)
 {
-    return Status::from(sql::exec(m_session.db(),
-                                  QStringLiteral("DELETE FROM TableUsers WHERE id = ? AND oper_zv = ? AND CJGLY_BS = ?"),
-                                  {id, m_session.globals().ShopCode, kOrdinary}));
+    return Status::from(sql::exec(
+        m_session.db(),
+        QStringLiteral("DELETE FROM TableUsers WHERE id = ? AND oper_zv = ? AND CJGLY_BS = ?"),
+        {id, m_session.globals().ShopCode, kOrdinary}));
 }
 
 Result<QString> UserAdmin::saveRights(int id, const QSet<QString> &tickedCodes)
@@ -195,9 +206,11 @@ Result<QString> UserAdmin::saveRights(int id, const QSet<QString> &tickedCodes)
     if (!right_held(m_session.globals().UserRights, QStringLiteral("zv10")))
         return Result<QString>::failure(QStringLiteral("您没有设置【用户权限】的权限！"));
     const QString text = rights_text(tickedCodes);
-    auto changed = sql::affected(m_session.db(),
-                                 QStringLiteral("UPDATE TableUsers SET QX = ? WHERE id = ? AND oper_zv = ? AND CJGLY_BS = ?"),
-                                 {text, id, m_session.globals().ShopCode, kOrdinary});
+    auto changed = sql::affected(
+        m_session.db(),
+        QStringLiteral(
+            "UPDATE TableUsers SET QX = ? WHERE id = ? AND oper_zv = ? AND CJGLY_BS = ?"),
+        {text, id, m_session.globals().ShopCode, kOrdinary});
     if (!changed)
         return Result<QString>::failure(changed.error());
     if (*changed == 0)
@@ -216,16 +229,19 @@ UserOutcome UserAdmin::changePassword(const QString &current, const QString &new
         return UserOutcome::refused(QStringLiteral("【新密码】不能为空！"), UserOutcome::Password);
 
     const Globals &g = m_session.globals();
-    auto row = sql::exec(m_session.db(), QStringLiteral("SELECT id, MM FROM TableUsers WHERE oper_zv = ? AND MC = ?"),
-                         {g.ShopCode, g.CurrentUserName});
+    auto row =
+        sql::exec(m_session.db(),
+                  QStringLiteral("SELECT id, MM FROM TableUsers WHERE oper_zv = ? AND MC = ?"),
+                  {g.ShopCode, g.CurrentUserName});
     if (!row)
         return UserOutcome::failed(row.error());
     if (!row->next() || !password_verify(row->value(1).toString(), current))
         return UserOutcome::refused(QStringLiteral("您输入的密码不正确,请重新输入！"),
                                     UserOutcome::CurrentPassword);
     const int id = row->value(0).toInt();
-    auto written = sql::exec(m_session.db(), QStringLiteral("UPDATE TableUsers SET MM = ? WHERE id = ?"),
-                             {password_hash(newPassword), id});
+    auto written =
+        sql::exec(m_session.db(), QStringLiteral("UPDATE TableUsers SET MM = ? WHERE id = ?"),
+                  {password_hash(newPassword), id});
     if (!written)
         return UserOutcome::failed(written.error());
     UserOutcome saved;

@@ -20,7 +20,8 @@ QString invalidName(const QString &database)
 
 QString unreachable(const ServerParams &params, const QString &detail)
 {
-    return QStringLiteral("无法连接数据库服务器 %1:%2，请检查服务器是否已启动、连接设置是否正确。\n%3")
+    return QStringLiteral(
+               "无法连接数据库服务器 %1:%2，请检查服务器是否已启动、连接设置是否正确。\n%3")
         .arg(params.host)
         .arg(params.port)
         .arg(detail.trimmed());
@@ -95,7 +96,8 @@ QString serverDatabaseName(const ServerParams &params, const QString &database)
 Result<QSqlDatabase> open(const ServerParams &params, const QString &database,
                           const QString &connectionName)
 {
-    if (!dialect::isPlainIdentifier(database) || !dialect::isPlainIdentifier(params.databasePrefix + database))
+    if (!dialect::isPlainIdentifier(database) ||
+        !dialect::isPlainIdentifier(params.databasePrefix + database))
         return Result<QSqlDatabase>::failure(invalidName(database));
     close(connectionName);
 
@@ -140,8 +142,9 @@ Result<bool> exists(const ServerParams &params, const QString &database)
     if (params.engine == Engine::Sqlite)
         return QFileInfo::exists(sqliteFile(params, database));
     return withMaintenance(params, [&](const QSqlDatabase &db) -> Result<bool> {
-        auto v = sql::scalar(db, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
-                             {serverDatabaseName(params, database)});
+        auto v =
+            sql::scalar(db, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
+                        {serverDatabaseName(params, database)});
         if (!v)
             return Result<bool>::failure(v.error());
         return v->toInt() > 0;
@@ -160,15 +163,17 @@ Status create(const ServerParams &params, const QString &database)
             return Status::failure(QStringLiteral("数据库文件已存在：%1").arg(file));
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly))
-            return Status::failure(QStringLiteral("无法创建数据库文件 %1：%2").arg(file, f.errorString()));
+            return Status::failure(
+                QStringLiteral("无法创建数据库文件 %1：%2").arg(file, f.errorString()));
         f.close();
         return {};
     }
     return withMaintenance(params, [&](const QSqlDatabase &db) -> Status {
-        const QString name = dialect::quoteIdentifier(Engine::Postgres,
-                                                      serverDatabaseName(params, database));
+        const QString name =
+            dialect::quoteIdentifier(Engine::Postgres, serverDatabaseName(params, database));
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0")))
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + name +
+                    QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0")))
             return Status::failure(sql::errorText(q));
         return {};
     });
@@ -187,8 +192,8 @@ Status drop(const ServerParams &params, const QString &database)
         return {};
     }
     return withMaintenance(params, [&](const QSqlDatabase &db) -> Status {
-        const QString name = dialect::quoteIdentifier(Engine::Postgres,
-                                                      serverDatabaseName(params, database));
+        const QString name =
+            dialect::quoteIdentifier(Engine::Postgres, serverDatabaseName(params, database));
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name))
             return Status::failure(sql::errorText(q));

@@ -11,7 +11,7 @@
 struct ServerParams
 {
     Engine engine = Engine::Sqlite;
-    QString dataFolder;     // SQLite: the folder holding the database files
+    QString dataFolder; // SQLite: the folder holding the database files
     QString host = QStringLiteral("localhost");
     int port = 5432;
     QString user;

@@ -62,17 +62,17 @@ QString likeCondition(Engine engine, const QString &column, const QString &place
     // prefixes); PostgreSQL compares upper() forms, which an expression index can serve.
     if (engine == Engine::Sqlite)
         return column + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
-    return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder
-           + QStringLiteral(") ESCAPE '\\'");
+    return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder +
+           QStringLiteral(") ESCAPE '\\'");
 }
 
 QString containsLiteral(Engine engine, const QString &column, const QString &placeholder)
 {
     if (engine == Engine::Sqlite)
-        return QStringLiteral("instr(") + column + QStringLiteral(", ") + placeholder
-               + QStringLiteral(") > 0");
-    return QStringLiteral("strpos(") + column + QStringLiteral(", ") + placeholder
-           + QStringLiteral(") > 0");
+        return QStringLiteral("instr(") + column + QStringLiteral(", ") + placeholder +
+               QStringLiteral(") > 0");
+    return QStringLiteral("strpos(") + column + QStringLiteral(", ") + placeholder +
+           QStringLiteral(") > 0");
 }
 
 qint64 toCents(double amount)
@@ -102,13 +102,13 @@ QString round2Sql(Engine engine, const QString &expr)
 {
     if (engine == Engine::Postgres) {
         // float8 -> numeric keeps 15 significant digits; numeric round() goes half away from 0.
-        return QStringLiteral("CAST(round(CAST((") + expr
-               + QStringLiteral(") AS numeric), 2) AS double precision)");
+        return QStringLiteral("CAST(round(CAST((") + expr +
+               QStringLiteral(") AS numeric), 2) AS double precision)");
     }
     // SQLite: round() with no digits rounds half away from zero; the small nudge removes the
     // binary noise of amounts such as 1.005 (stored as 1.00499999...).
-    return QStringLiteral("(round((") + expr + QStringLiteral(") * 100 + (CASE WHEN (") + expr
-           + QStringLiteral(") < 0 THEN -1e-7 ELSE 1e-7 END)) / 100.0)");
+    return QStringLiteral("(round((") + expr + QStringLiteral(") * 100 + (CASE WHEN (") + expr +
+           QStringLiteral(") < 0 THEN -1e-7 ELSE 1e-7 END)) / 100.0)");
 }
 
 QString moneyNonZeroSql(const QString &expr)
@@ -126,7 +126,7 @@ std::optional<double> parseNumber(const QString &input)
     static const QRegularExpression plain(
         QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?$)"));
     QString text = input.trimmed();
-    if (text.isEmpty() || text == u"+" || text == u"-" || text == u"." )
+    if (text.isEmpty() || text == u"+" || text == u"-" || text == u".")
         return std::nullopt;
     if (!plain.match(text).hasMatch())
         return std::nullopt;

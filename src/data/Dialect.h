@@ -9,9 +9,13 @@
 class QSqlDatabase;
 
 // The two database engines the program runs on.
-enum class Engine { Sqlite, Postgres };
+enum class Engine
+{
+    Sqlite,
+    Postgres
+};
 
-QString engineName(Engine engine);                  // "sqlite" / "postgresql"
+QString engineName(Engine engine); // "sqlite" / "postgresql"
 std::optional<Engine> parseEngine(const QString &name);
 Engine engineOf(const QSqlDatabase &db);
 
@@ -29,7 +33,8 @@ QString endsWithPattern(const QString &text);
 
 // "column LIKE <placeholder>" ignoring the case of Latin letters on both engines, with the
 // escape character declared. The placeholder is bound to one of the patterns above.
-QString likeCondition(Engine engine, const QString &column, const QString &placeholder = QStringLiteral("?"));
+QString likeCondition(Engine engine, const QString &column,
+                      const QString &placeholder = QStringLiteral("?"));
 
 // True when the literal text bound at the placeholder occurs in the column (case-sensitive),
 // e.g. a number prefix such as "BJ" inside a document number.
@@ -61,8 +66,8 @@ bool isPlainIdentifier(const QString &name);
 QString quoteIdentifier(Engine engine, const QString &name);
 
 // --- dates and times as stored text ------------------------------------------------------
-QString dateText(const QDate &date);   // yyyy-MM-dd
-QString timeText(const QTime &time);   // h:mm:ss
+QString dateText(const QDate &date);       // yyyy-MM-dd
+QString timeText(const QTime &time);       // h:mm:ss
 QString dateTimeText(const QDateTime &dt); // yyyy-MM-dd hh:mm:ss
 
 } // namespace dialect

@@ -7,8 +7,7 @@
 
 // Outcome of an operation that can fail in an expected way: either a value or a message
 // for the user. Used by every business operation instead of exceptions or error codes.
-template <typename T>
-class Result
+template <typename T> class Result
 {
 public:
     Result(T value) : m_value(std::move(value)) {}
@@ -49,8 +48,7 @@ public:
         s.m_error = std::move(message);
         return s;
     }
-    template <typename T>
-    static Status from(const Result<T> &r)
+    template <typename T> static Status from(const Result<T> &r)
     {
         return r.ok() ? Status() : failure(r.error());
     }

@@ -8,8 +8,8 @@ Database build()
 {
     Database d;
     d.version = 2;
-    d.tables = tables::system() + tables::stock() + tables::sales() + tables::accounts()
-               + tables::internal();
+    d.tables = tables::system() + tables::stock() + tables::sales() + tables::accounts() +
+               tables::internal();
     d.views = tables::views();
     return d;
 }

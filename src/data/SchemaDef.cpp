@@ -118,15 +118,17 @@ Table &Table::sameColumnsAs(const Table &other, bool plain)
 
 Table &Table::index(const QStringList &columns)
 {
-    m_indexes.append({QStringLiteral("ix_") + m_name.toLower() + u'_' + columns.join(u'_').toLower(),
-                      columns, false});
+    m_indexes.append(
+        {QStringLiteral("ix_") + m_name.toLower() + u'_' + columns.join(u'_').toLower(), columns,
+         false});
     return *this;
 }
 
 Table &Table::unique(const QStringList &columns)
 {
-    m_indexes.append({QStringLiteral("ux_") + m_name.toLower() + u'_' + columns.join(u'_').toLower(),
-                      columns, true});
+    m_indexes.append(
+        {QStringLiteral("ux_") + m_name.toLower() + u'_' + columns.join(u'_').toLower(), columns,
+         true});
     return *this;
 }
 

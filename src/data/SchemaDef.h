@@ -9,7 +9,8 @@
 // views, written once and turned into SQL for each engine by SchemaSql.
 namespace schema {
 
-enum class Type {
+enum class Type
+{
     Id,       // integer identity primary key; never reuses a deleted row's number
     Text,     // text (length is the longest value the windows accept, 0 = unlimited)
     Integer,  // 64-bit integer
@@ -19,7 +20,13 @@ enum class Type {
     Blob,     // bytes
 };
 
-enum class DefaultKind { None, Text, Number, NowLocal };
+enum class DefaultKind
+{
+    None,
+    Text,
+    Number,
+    NowLocal
+};
 
 struct Column
 {

@@ -39,7 +39,9 @@ const QList<UpgradeStep> &upgradeSteps()
         // 2: the change log of the stock's searchable texts.
         {2,
          [](const QSqlDatabase &db) -> Status {
-             if (Status s = createTables(db, {QStringLiteral("StockSearchSeq"), QStringLiteral("StockSearchLog")}); !s)
+             if (Status s = createTables(
+                     db, {QStringLiteral("StockSearchSeq"), QStringLiteral("StockSearchLog")});
+                 !s)
                  return s;
              return installStockSearchLog(db);
          }},
@@ -51,7 +53,8 @@ Result<bool> tableExists(const QSqlDatabase &db, const QString &name)
 {
     const QString statement =
         engineOf(db) == Engine::Sqlite
-            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)")
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                             "lower(name) = lower(?)")
             : QStringLiteral("SELECT count(*) FROM information_schema.tables "
                              "WHERE table_schema = current_schema() AND table_name = lower(?)");
     auto v = sql::scalar(db, statement, {name});
@@ -62,10 +65,11 @@ Result<bool> tableExists(const QSqlDatabase &db, const QString &name)
 
 Result<int> tableCount(const QSqlDatabase &db)
 {
-    const QString statement =
-        engineOf(db) == Engine::Sqlite
-            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
-            : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+    const QString statement = engineOf(db) == Engine::Sqlite
+                                  ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type "
+                                                   "= 'table' AND name NOT LIKE 'sqlite_%'")
+                                  : QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                                   "WHERE table_schema = current_schema()");
     auto v = sql::scalar(db, statement);
     if (!v)
         return Result<int>::failure(v.error());
@@ -77,7 +81,8 @@ Status writeVersion(const QSqlDatabase &db, int version)
     auto del = sql::exec(db, QStringLiteral("DELETE FROM SchemaVersion"));
     if (!del)
         return Status::failure(del.error());
-    auto ins = sql::exec(db, QStringLiteral("INSERT INTO SchemaVersion (version) VALUES (?)"), {version});
+    auto ins =
+        sql::exec(db, QStringLiteral("INSERT INTO SchemaVersion (version) VALUES (?)"), {version});
     return Status::from(ins);
 }
 
@@ -89,7 +94,9 @@ Status install(const QSqlDatabase &db)
             return s;
         if (Status s = installStockSearchLog(db); !s)
             return s;
-        if (Status s = sql::execAll(db, {QStringLiteral("CREATE TABLE SchemaVersion (version integer NOT NULL)")}); !s)
+        if (Status s = sql::execAll(
+                db, {QStringLiteral("CREATE TABLE SchemaVersion (version integer NOT NULL)")});
+            !s)
             return s;
         if (Status s = seedNewDatabase(db); !s)
             return s;
@@ -123,11 +130,13 @@ Status ensureCurrent(const QSqlDatabase &db)
         if (!count)
             return Status::failure(count.error());
         if (*count > 0)
-            return Status::failure(QStringLiteral("数据库中已有其它数据表,不是本系统的数据库,不能在其中建立帐套"));
+            return Status::failure(
+                QStringLiteral("数据库中已有其它数据表,不是本系统的数据库,不能在其中建立帐套"));
         return install(db);
     }
     if (*version > target)
-        return Status::failure(QStringLiteral("数据库版本(%1)比本程序(%2)新,请升级程序").arg(*version).arg(target));
+        return Status::failure(
+            QStringLiteral("数据库版本(%1)比本程序(%2)新,请升级程序").arg(*version).arg(target));
     for (const UpgradeStep &step : upgradeSteps()) {
         if (step.to <= *version)
             continue;
@@ -137,7 +146,8 @@ Status ensureCurrent(const QSqlDatabase &db)
             return writeVersion(db, step.to);
         });
         if (!s)
-            return Status::failure(QStringLiteral("数据库升级到版本 %1 失败：%2").arg(step.to).arg(s.error()));
+            return Status::failure(
+                QStringLiteral("数据库升级到版本 %1 失败：%2").arg(step.to).arg(s.error()));
     }
     return {};
 }

@@ -42,9 +42,8 @@ Status insertRows(const QSqlDatabase &db, const QString &table, const QStringLis
         for (qsizetype i = start; i < start + n; ++i)
             values += rows.at(i);
         auto r = sql::exec(db,
-                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                               + columns.join(u',') + QStringLiteral(") VALUES ")
-                               + tuples.join(u','),
+                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                               columns.join(u',') + QStringLiteral(") VALUES ") + tuples.join(u','),
                            values);
         if (!r)
             return Status::failure(r.error());
@@ -57,7 +56,9 @@ Status seedNewDatabase(const QSqlDatabase &db)
     auto wubi = readWubiTable();
     if (!wubi)
         return Status::failure(wubi.error());
-    if (Status s = insertRows(db, QStringLiteral("ChinaWbM"), {QStringLiteral("CH_HZ"), QStringLiteral("CH_WBJM")}, *wubi); !s)
+    if (Status s = insertRows(db, QStringLiteral("ChinaWbM"),
+                              {QStringLiteral("CH_HZ"), QStringLiteral("CH_WBJM")}, *wubi);
+        !s)
         return s;
 
     const QString shop = shopCode();
@@ -72,42 +73,71 @@ Status seedNewDatabase(const QSqlDatabase &db)
     };
     for (QVariantList &row : prices)
         row << shop << QStringLiteral("0") << QStringLiteral("系统");
-    if (Status s = insertRows(db, QStringLiteral("PriceName"),
-                              {QStringLiteral("mc_en"), QStringLiteral("mc_ch"), QStringLiteral("oper_zv"),
-                               QStringLiteral("oper_no"), QStringLiteral("oper_name")},
-                              prices);
+    if (Status s =
+            insertRows(db, QStringLiteral("PriceName"),
+                       {QStringLiteral("mc_en"), QStringLiteral("mc_ch"), QStringLiteral("oper_zv"),
+                        QStringLiteral("oper_no"), QStringLiteral("oper_name")},
+                       prices);
         !s)
         return s;
 
     // Default system parameters: the values the parameters window proposes.
     const QList<std::pair<QString, QVariant>> params = {
-        {QStringLiteral("xsdj"), 1.5}, {QStringLiteral("pfdj"), 1.3}, {QStringLiteral("dbdj"), 1.1},
-        {QStringLiteral("ycdj"), 1.0}, {QStringLiteral("wbdj"), 1.0},
-        {QStringLiteral("xsdja"), 1.0}, {QStringLiteral("xsdjb"), 1.0}, {QStringLiteral("xsdjc"), 1.0},
-        {QStringLiteral("xsdjd"), 1.0}, {QStringLiteral("cbjjs"), 1.0},
-        {QStringLiteral("rkbz"), QStringLiteral("a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cx=b.cx and a.cd=b.cd and a.ck=b.ck and a.oper_zv=b.oper_zv")},
-        {QStringLiteral("rkjg"), QStringLiteral("JJ")}, {QStringLiteral("rkcx"), QStringLiteral("0")},
-        {QStringLiteral("rksh"), QStringLiteral("0")}, {QStringLiteral("rkdy"), QStringLiteral("0")},
+        {QStringLiteral("xsdj"), 1.5},
+        {QStringLiteral("pfdj"), 1.3},
+        {QStringLiteral("dbdj"), 1.1},
+        {QStringLiteral("ycdj"), 1.0},
+        {QStringLiteral("wbdj"), 1.0},
+        {QStringLiteral("xsdja"), 1.0},
+        {QStringLiteral("xsdjb"), 1.0},
+        {QStringLiteral("xsdjc"), 1.0},
+        {QStringLiteral("xsdjd"), 1.0},
+        {QStringLiteral("cbjjs"), 1.0},
+        {QStringLiteral("rkbz"), QStringLiteral("a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cx=b.cx and "
+                                                "a.cd=b.cd and a.ck=b.ck and a.oper_zv=b.oper_zv")},
+        {QStringLiteral("rkjg"), QStringLiteral("JJ")},
+        {QStringLiteral("rkcx"), QStringLiteral("0")},
+        {QStringLiteral("rksh"), QStringLiteral("0")},
+        {QStringLiteral("rkdy"), QStringLiteral("0")},
         {QStringLiteral("rkjd"), QStringLiteral("0")},
-        {QStringLiteral("cbjbs"), QStringLiteral("0")}, {QStringLiteral("cbjmm"), QString()},
-        {QStringLiteral("ckjd"), QStringLiteral("0")}, {QStringLiteral("xs_kdjd"), QStringLiteral("MC")},
-        {QStringLiteral("jjxbs"), QStringLiteral("1")}, {QStringLiteral("jjxqh"), QStringLiteral("16711680")},
-        {QStringLiteral("jjxjy"), QStringLiteral("255")}, {QStringLiteral("cksl"), QStringLiteral("1")},
-        {QStringLiteral("ckcb"), QStringLiteral("1")}, {QStringLiteral("pjcx"), QStringLiteral("0")},
-        {QStringLiteral("cksh"), QStringLiteral("0")}, {QStringLiteral("ckdy"), QStringLiteral("0")},
-        {QStringLiteral("ckmmkd"), QStringLiteral("0")}, {QStringLiteral("ck_bm_mc"), QStringLiteral("1")},
-        {QStringLiteral("ck_kc_bs"), QStringLiteral("1")}, {QStringLiteral("ck_cx_bs"), QStringLiteral("a")},
-        {QStringLiteral("code"), QStringLiteral("3")}, {QStringLiteral("s_pjbm"), QStringLiteral("0")},
-        {QStringLiteral("s_pjmc"), QStringLiteral("0")}, {QStringLiteral("search_jq_mh"), QStringLiteral("0")},
-        {QStringLiteral("print_dydk"), QStringLiteral("/dev/usb/lp0")}, {QStringLiteral("print_dydk_bs"), QString()},
-        {QStringLiteral("print_czhs"), 0}, {QStringLiteral("print_tzhs"), 0},
-        {QStringLiteral("print_sytz"), QString()}, {QStringLiteral("print_btdx"), QStringLiteral("2")},
-        {QStringLiteral("print_dyys"), QStringLiteral("1")}, {QStringLiteral("print_dybgyl"), QStringLiteral("1")},
-        {QStringLiteral("fr_onepage"), QString()}, {QStringLiteral("fr_height"), 0},
-        {QStringLiteral("fr_goline"), 0}, {QStringLiteral("xs_print_tz"), QStringLiteral("0")},
-        {QStringLiteral("xs_space"), QStringLiteral("XSD")}, {QStringLiteral("backpath"), QString()},
-        {QStringLiteral("stock_yjcr"), QStringLiteral("25")}, {QStringLiteral("stock_yjcr_bs"), QStringLiteral("0")},
-        {QStringLiteral("oper_zv"), shop}, {QStringLiteral("oper_no"), QStringLiteral("0")},
+        {QStringLiteral("cbjbs"), QStringLiteral("0")},
+        {QStringLiteral("cbjmm"), QString()},
+        {QStringLiteral("ckjd"), QStringLiteral("0")},
+        {QStringLiteral("xs_kdjd"), QStringLiteral("MC")},
+        {QStringLiteral("jjxbs"), QStringLiteral("1")},
+        {QStringLiteral("jjxqh"), QStringLiteral("16711680")},
+        {QStringLiteral("jjxjy"), QStringLiteral("255")},
+        {QStringLiteral("cksl"), QStringLiteral("1")},
+        {QStringLiteral("ckcb"), QStringLiteral("1")},
+        {QStringLiteral("pjcx"), QStringLiteral("0")},
+        {QStringLiteral("cksh"), QStringLiteral("0")},
+        {QStringLiteral("ckdy"), QStringLiteral("0")},
+        {QStringLiteral("ckmmkd"), QStringLiteral("0")},
+        {QStringLiteral("ck_bm_mc"), QStringLiteral("1")},
+        {QStringLiteral("ck_kc_bs"), QStringLiteral("1")},
+        {QStringLiteral("ck_cx_bs"), QStringLiteral("a")},
+        {QStringLiteral("code"), QStringLiteral("3")},
+        {QStringLiteral("s_pjbm"), QStringLiteral("0")},
+        {QStringLiteral("s_pjmc"), QStringLiteral("0")},
+        {QStringLiteral("search_jq_mh"), QStringLiteral("0")},
+        {QStringLiteral("print_dydk"), QStringLiteral("/dev/usb/lp0")},
+        {QStringLiteral("print_dydk_bs"), QString()},
+        {QStringLiteral("print_czhs"), 0},
+        {QStringLiteral("print_tzhs"), 0},
+        {QStringLiteral("print_sytz"), QString()},
+        {QStringLiteral("print_btdx"), QStringLiteral("2")},
+        {QStringLiteral("print_dyys"), QStringLiteral("1")},
+        {QStringLiteral("print_dybgyl"), QStringLiteral("1")},
+        {QStringLiteral("fr_onepage"), QString()},
+        {QStringLiteral("fr_height"), 0},
+        {QStringLiteral("fr_goline"), 0},
+        {QStringLiteral("xs_print_tz"), QStringLiteral("0")},
+        {QStringLiteral("xs_space"), QStringLiteral("XSD")},
+        {QStringLiteral("backpath"), QString()},
+        {QStringLiteral("stock_yjcr"), QStringLiteral("25")},
+        {QStringLiteral("stock_yjcr_bs"), QStringLiteral("0")},
+        {QStringLiteral("oper_zv"), shop},
+        {QStringLiteral("oper_no"), QStringLiteral("0")},
         {QStringLiteral("oper_name"), QStringLiteral("系统")},
     };
     QStringList cols;

@@ -43,8 +43,9 @@ QString defaultClause(const Column &c, Engine engine)
     case DefaultKind::Number:
         return QStringLiteral(" DEFAULT ") + c.defaultValue.toString();
     case DefaultKind::NowLocal:
-        return engine == Engine::Postgres ? QStringLiteral(" DEFAULT LOCALTIMESTAMP(0)")
-                                          : QStringLiteral(" DEFAULT (datetime('now','localtime'))");
+        return engine == Engine::Postgres
+                   ? QStringLiteral(" DEFAULT LOCALTIMESTAMP(0)")
+                   : QStringLiteral(" DEFAULT (datetime('now','localtime'))");
     }
     return {};
 }
@@ -52,8 +53,8 @@ QString defaultClause(const Column &c, Engine engine)
 QString columnDefinition(const Column &c, Engine engine)
 {
     if (c.isGenerated())
-        return c.name + u' ' + typeName(c, engine) + QStringLiteral(" GENERATED ALWAYS AS (")
-               + c.generated + QStringLiteral(") STORED");
+        return c.name + u' ' + typeName(c, engine) + QStringLiteral(" GENERATED ALWAYS AS (") +
+               c.generated + QStringLiteral(") STORED");
     return c.name + u' ' + typeName(c, engine) + defaultClause(c, engine);
 }
 
@@ -64,17 +65,18 @@ QString createTableStatement(const Table &table, Engine engine)
     QStringList cols;
     for (const Column &c : table.columns())
         cols << QStringLiteral("    ") + columnDefinition(c, engine);
-    return QStringLiteral("CREATE TABLE ") + table.name() + QStringLiteral(" (\n")
-           + cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
+    return QStringLiteral("CREATE TABLE ") + table.name() + QStringLiteral(" (\n") +
+           cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }
 
 QStringList createIndexStatements(const Table &table)
 {
     QStringList out;
     for (const Index &i : table.indexes())
-        out << (i.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX "))
-                   + i.name + QStringLiteral(" ON ") + table.name() + QStringLiteral(" (")
-                   + i.columns.join(QStringLiteral(", ")) + u')';
+        out << (i.unique ? QStringLiteral("CREATE UNIQUE INDEX ")
+                         : QStringLiteral("CREATE INDEX ")) +
+                   i.name + QStringLiteral(" ON ") + table.name() + QStringLiteral(" (") +
+                   i.columns.join(QStringLiteral(", ")) + u')';
     return out;
 }
 

@@ -23,12 +23,11 @@ bool isUniqueViolation(const QSqlQuery &query)
     // or the plain constraint code 19 with the message naming the unique constraint.
     if (code == u"23505" || code == u"2067" || code == u"1555")
         return true;
-    return e.databaseText().contains(QStringLiteral("UNIQUE constraint failed"))
-           || e.databaseText().contains(QStringLiteral("duplicate key"));
+    return e.databaseText().contains(QStringLiteral("UNIQUE constraint failed")) ||
+           e.databaseText().contains(QStringLiteral("duplicate key"));
 }
 
-Result<QSqlQuery> exec(const QSqlDatabase &db, const QString &statement,
-                       const QVariantList &values)
+Result<QSqlQuery> exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -58,8 +57,7 @@ Result<QVariant> scalar(const QSqlDatabase &db, const QString &statement,
     return QVariant();
 }
 
-Result<int> affected(const QSqlDatabase &db, const QString &statement,
-                     const QVariantList &values)
+Result<int> affected(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
     auto q = exec(db, statement, values);
     if (!q)

@@ -36,7 +36,7 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
     State &st = states()[m_db.connectionName()];
     if (st.depth == 0) {
         const QString begin = engineOf(m_db) == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                : QStringLiteral("BEGIN");
+                                                               : QStringLiteral("BEGIN");
         m_started = run(m_db, begin);
         if (!m_started.ok()) {
             m_done = true;

@@ -78,8 +78,8 @@ SqlCondition stock_search_condition(Engine engine, const QString &shopCode,
             const StockMatch wubi =
                 search.match == StockMatch::Exact ? StockMatch::Exact : StockMatch::StartsWith;
             out.condition += QStringLiteral(" AND (");
-            out.condition += columnTest(engine, QStringLiteral("s.pjmc"), search.match, search.term,
-                                        out.values);
+            out.condition +=
+                columnTest(engine, QStringLiteral("s.pjmc"), search.match, search.term, out.values);
             out.condition += QStringLiteral(" OR ");
             out.condition += columnTest(engine, QStringLiteral("s.pjmc_jm"), search.match,
                                         search.term, out.values);
@@ -89,8 +89,8 @@ SqlCondition stock_search_condition(Engine engine, const QString &shopCode,
             out.condition += u')';
         } else {
             out.condition += QStringLiteral(" AND ");
-            out.condition += columnTest(engine, QStringLiteral("s.pjbm"), search.match, search.term,
-                                        out.values);
+            out.condition +=
+                columnTest(engine, QStringLiteral("s.pjbm"), search.match, search.term, out.values);
         }
     }
     if (!search.modelTerm.isEmpty()) {
@@ -133,9 +133,9 @@ Result<StockSearchPage> scanStock(const QSqlDatabase &db, const SqlCondition &wh
     QVariantList values = where.values;
     values << qMax(search.limit, 0);
     auto rows = sql::exec(db,
-                          QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Stock s WHERE ")
-                              + where.condition + QStringLiteral(" ORDER BY ") + order
-                              + QStringLiteral(" LIMIT ?"),
+                          QStringLiteral("SELECT ") + columns +
+                              QStringLiteral(" FROM Stock s WHERE ") + where.condition +
+                              QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?"),
                           values);
     if (!rows)
         return Result<StockSearchPage>::failure(rows.error());
@@ -145,9 +145,8 @@ Result<StockSearchPage> scanStock(const QSqlDatabase &db, const SqlCondition &wh
         page.total = page.rows.size();
         return page;
     }
-    auto count = sql::scalar(db,
-                             QStringLiteral("SELECT count(*) FROM Stock s WHERE ") + where.condition,
-                             where.values);
+    auto count = sql::scalar(
+        db, QStringLiteral("SELECT count(*) FROM Stock s WHERE ") + where.condition, where.values);
     if (!count)
         return Result<StockSearchPage>::failure(count.error());
     page.total = count->toLongLong();
@@ -177,8 +176,9 @@ Result<std::vector<int>> checkCandidates(const QSqlDatabase &db, const SqlCondit
     for (size_t from = 0; from < ids.size(); from += kIdsPerStatement) {
         QVariantList values = where.values;
         const QString in = idList(ids, from, qMin(kIdsPerStatement, ids.size() - from), values);
-        auto q = sql::exec(db, QStringLiteral("SELECT s.id FROM Stock s WHERE ") + where.condition
-                                   + QStringLiteral(" AND ") + in,
+        auto q = sql::exec(db,
+                           QStringLiteral("SELECT s.id FROM Stock s WHERE ") + where.condition +
+                               QStringLiteral(" AND ") + in,
                            values);
         if (!q)
             return Result<std::vector<int>>::failure(q.error());
@@ -190,12 +190,9 @@ Result<std::vector<int>> checkCandidates(const QSqlDatabase &db, const SqlCondit
 
 // The search served from the text index: nothing when it cannot be (too many rows to check,
 // or the index and the table disagree), and the caller scans.
-std::optional<Result<StockSearchPage>> searchWithIndex(const QSqlDatabase &db,
-                                                       const QString &shopCode,
-                                                       const SqlCondition &where,
-                                                       const StockSearch &search,
-                                                       const QString &columns,
-                                                       const QString &order)
+std::optional<Result<StockSearchPage>>
+searchWithIndex(const QSqlDatabase &db, const QString &shopCode, const SqlCondition &where,
+                const StockSearch &search, const QString &columns, const QString &order)
 {
     // Inside a transaction the connection sees its own writes, which may yet be undone: scan.
     if (Transaction::active(db))
@@ -239,11 +236,12 @@ std::optional<Result<StockSearchPage>> searchWithIndex(const QSqlDatabase &db,
         in = idList(ids, 0, wanted, values);
     }
     values << static_cast<qint64>(wanted);
-    auto rows = sql::exec(db,
-                          QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Stock s WHERE ")
-                              + where.condition + QStringLiteral(" AND ") + in
-                              + QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?"),
-                          values);
+    auto rows =
+        sql::exec(db,
+                  QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Stock s WHERE ") +
+                      where.condition + QStringLiteral(" AND ") + in +
+                      QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT ?"),
+                  values);
     if (!rows)
         return Result<StockSearchPage>::failure(rows.error());
     page.rows = readRecords(*rows);
@@ -261,10 +259,10 @@ Result<StockSearchPage> run_stock_search(const QSqlDatabase &db, const QString &
                                          const StockSearch &search, const QString &columns)
 {
     const SqlCondition where = stock_search_condition(engineOf(db), shopCode, search);
-    const QString field = search.field == PartSearchField::pjmc ? QStringLiteral("s.pjmc")
-                                                                : QStringLiteral("s.pjbm");
-    const QString order = search.orderByField ? field + QStringLiteral(", s.id")
-                                              : QStringLiteral("s.id DESC");
+    const QString field =
+        search.field == PartSearchField::pjmc ? QStringLiteral("s.pjmc") : QStringLiteral("s.pjbm");
+    const QString order =
+        search.orderByField ? field + QStringLiteral(", s.id") : QStringLiteral("s.id DESC");
     if (auto served = searchWithIndex(db, shopCode, where, search, columns, order))
         return std::move(*served);
     return scanStock(db, where, search, columns, order);

@@ -107,8 +107,8 @@ bool StockTextIndex::caseless(const std::u16string &folded) const
         if (c < 0x80) {
             if (c >= u'A' && c <= u'Z')
                 return false;
-        } else if (m_unicodeFold && !QChar::isSurrogate(c)
-                   && (QChar::toLower(char32_t(c)) != c || QChar::toUpper(char32_t(c)) != c)) {
+        } else if (m_unicodeFold && !QChar::isSurrogate(c) &&
+                   (QChar::toLower(char32_t(c)) != c || QChar::toUpper(char32_t(c)) != c)) {
             return false;
         } else if (m_unicodeFold && QChar::isSurrogate(c)) {
             return false;
@@ -144,9 +144,9 @@ int StockTextIndex::addSlot(int id, bool regular, const QString (&values)[FieldC
         append(m_columns[f], fold(values[f]));
     append(m_stored[StoredName], storedText(values[Name]));
     append(m_stored[StoredCode], storedText(values[Code]));
-    m_slotFlags.push_back(static_cast<unsigned char>((regular ? kRegular : 0)
-                                                     | (values[Name].isNull() ? kNullName : 0)
-                                                     | (values[Code].isNull() ? kNullCode : 0)));
+    m_slotFlags.push_back(static_cast<unsigned char>((regular ? kRegular : 0) |
+                                                     (values[Name].isNull() ? kNullName : 0) |
+                                                     (values[Code].isNull() ? kNullCode : 0)));
     const int slot = static_cast<int>(m_slotIds.size());
     m_slotIds.push_back(id);
     m_slotOf.insert(id, slot);
@@ -208,8 +208,8 @@ Status StockTextIndex::fullLoad(const QSqlDatabase &db)
     clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT id, bs, ") + kTextColumns
-                   + QStringLiteral(" FROM Stock WHERE oper_zv = ? ORDER BY id")))
+    if (!q.prepare(QStringLiteral("SELECT id, bs, ") + kTextColumns +
+                   QStringLiteral(" FROM Stock WHERE oper_zv = ? ORDER BY id")))
         return Status::failure(sql::errorText(q));
     q.addBindValue(m_shop);
     if (!q.exec())
@@ -227,9 +227,10 @@ Status StockTextIndex::applyChanges(const QSqlDatabase &db, qint64 since)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT l.kc_id, s.id, s.oper_zv, s.bs, ") + QStringLiteral(
-                       "s.pjmc, s.pjmc_jm, s.pjmc_wbjm, s.pjbm, s.cx_jm FROM StockSearchLog l "
-                       "LEFT JOIN Stock s ON s.id = l.kc_id WHERE l.ssq > ?")))
+    if (!q.prepare(
+            QStringLiteral("SELECT l.kc_id, s.id, s.oper_zv, s.bs, ") +
+            QStringLiteral("s.pjmc, s.pjmc_jm, s.pjmc_wbjm, s.pjbm, s.cx_jm FROM StockSearchLog l "
+                           "LEFT JOIN Stock s ON s.id = l.kc_id WHERE l.ssq > ?")))
         return Status::failure(sql::errorText(q));
     q.addBindValue(since);
     if (!q.exec())
@@ -262,7 +263,8 @@ Status StockTextIndex::refresh(const QSqlDatabase &db)
         return {};
     // Every change logged with a value up to `seq` is visible now (writers hold the counter
     // until they commit); later ones are read again next time, which does no harm.
-    Status s = (m_loaded && epoch == m_epoch && seq > m_seq) ? applyChanges(db, m_seq) : fullLoad(db);
+    Status s =
+        (m_loaded && epoch == m_epoch && seq > m_seq) ? applyChanges(db, m_seq) : fullLoad(db);
     if (!s) {
         m_loaded = false;
         return s;
@@ -330,7 +332,8 @@ void StockTextIndex::mark(Field field, StockMatch match, const std::u16string &t
     }
 }
 
-std::optional<StockTextIndex::Candidates> StockTextIndex::candidates(const StockSearch &search) const
+std::optional<StockTextIndex::Candidates>
+StockTextIndex::candidates(const StockSearch &search) const
 {
     const std::u16string term = fold(search.term);
     const std::u16string model = fold(search.modelTerm);
@@ -347,7 +350,8 @@ std::optional<StockTextIndex::Candidates> StockTextIndex::candidates(const Stock
         if (search.field == PartSearchField::pjmc) {
             mark(Name, search.match, term, marks, 1);
             mark(Initials, search.match, term, marks, 1);
-            mark(Wubi, search.match == StockMatch::Exact ? StockMatch::Exact : StockMatch::StartsWith,
+            mark(Wubi,
+                 search.match == StockMatch::Exact ? StockMatch::Exact : StockMatch::StartsWith,
                  term, marks, 1);
         } else {
             mark(Code, search.match, term, marks, 1);
@@ -363,7 +367,8 @@ std::optional<StockTextIndex::Candidates> StockTextIndex::candidates(const Stock
     const unsigned char flagsNeeded = search.openingStockToo ? 0 : kRegular;
     for (size_t slot = 0; slot < slots; ++slot) {
         const int id = m_slotIds[slot];
-        if (id != 0 && (marks[slot] & need) == need && (m_slotFlags[slot] & flagsNeeded) == flagsNeeded)
+        if (id != 0 && (marks[slot] & need) == need &&
+            (m_slotFlags[slot] & flagsNeeded) == flagsNeeded)
             out.ids.push_back(id);
     }
     return out;
@@ -399,7 +404,8 @@ void StockTextIndex::orderByText(PartSearchField field, std::vector<int> &ids, s
     };
     count = std::min(count, ids.size());
     if (count < ids.size())
-        std::nth_element(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count), ids.end(), less);
+        std::nth_element(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count), ids.end(),
+                         less);
     std::sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(count), less);
 }
 
@@ -414,8 +420,8 @@ QHash<QString, std::shared_ptr<StockTextIndex>> &indexes()
 
 QString keyOf(const QSqlDatabase &db, const QString &shopCode)
 {
-    return db.connectionName() + u'\x1f' + db.driverName() + u'\x1f' + db.hostName() + u'\x1f'
-           + QString::number(db.port()) + u'\x1f' + db.databaseName() + u'\x1f' + shopCode;
+    return db.connectionName() + u'\x1f' + db.driverName() + u'\x1f' + db.hostName() + u'\x1f' +
+           QString::number(db.port()) + u'\x1f' + db.databaseName() + u'\x1f' + shopCode;
 }
 
 // How the database treats texts: whether it upper-cases letters beyond ASCII (PostgreSQL under

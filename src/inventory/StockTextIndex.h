@@ -14,9 +14,10 @@
 
 // The searchable texts of one shop's stock rows: name, its pinyin and Wubi initials, part code
 // and the model's initials, folded for matching the way the database's LIKE folds them, and the
-// name and code as stored, for ordering, in memory. Before every search it reads what changed since it last looked from the
-// stock search log (one small query when nothing changed), so it finds what a scan of the table
-// would find at that moment, in a few milliseconds even for one-character terms.
+// name and code as stored, for ordering, in memory. Before every search it reads what changed since
+// it last looked from the stock search log (one small query when nothing changed), so it finds what
+// a scan of the table would find at that moment, in a few milliseconds even for one-character
+// terms.
 class StockTextIndex
 {
 public:
@@ -47,13 +48,26 @@ public:
     void orderByText(PartSearchField field, std::vector<int> &ids, size_t count) const;
 
 private:
-    enum Field { Name, Initials, Wubi, Code, Model, FieldCount };
+    enum Field
+    {
+        Name,
+        Initials,
+        Wubi,
+        Code,
+        Model,
+        FieldCount
+    };
     // The name and code as stored (not folded), for ordering.
-    enum Stored { StoredName, StoredCode, StoredCount };
+    enum Stored
+    {
+        StoredName,
+        StoredCode,
+        StoredCount
+    };
     struct Column
     {
-        std::u16string text;          // separator, value, separator, value, ..., separator
-        std::vector<quint32> start;   // per slot the separator before its value; one more at the end
+        std::u16string text;        // separator, value, separator, value, ..., separator
+        std::vector<quint32> start; // per slot the separator before its value; one more at the end
     };
 
     std::u16string fold(const QString &value) const;
@@ -74,8 +88,8 @@ private:
     Column m_columns[FieldCount];
     Column m_stored[StoredCount];
     std::vector<unsigned char> m_slotFlags; // per slot: kRegular (bs "0"), kNullName, kNullCode
-    std::vector<int> m_slotIds; // 0: a dead slot
-    QHash<int, int> m_slotOf;   // id → slot
+    std::vector<int> m_slotIds;             // 0: a dead slot
+    QHash<int, int> m_slotOf;               // id → slot
     int m_dead = 0;
     bool m_loaded = false;
     qint64 m_seq = -1;

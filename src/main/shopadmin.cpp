@@ -73,7 +73,8 @@ int main(int argc, char **argv)
             err << "初始化失败：" << report.error() << '\n';
             return 1;
         }
-        out << (report->createdRegistry ? "已建立注册数据库和系统内置帐套" : "注册数据库已是当前版本")
+        out << (report->createdRegistry ? "已建立注册数据库和系统内置帐套"
+                                        : "注册数据库已是当前版本")
             << "（" << engineName(settings->engine) << "）\n";
         if (report->upgradedDatabases > 0)
             out << "已检查并升级 " << report->upgradedDatabases << " 个帐套数据库\n";

@@ -15,7 +15,10 @@ const QString kPayment = QStringLiteral("付款方式");
 const QString kInvoice = QStringLiteral("发票类型");
 const QString kAccount = QStringLiteral("收支帐户");
 
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 QString blankMessage(const QString &kind)
 {
@@ -64,12 +67,22 @@ Status checkKind(const QString &kind)
 
 const QStringList &kinds()
 {
-    static const QStringList list = {
-        kBrand, kModel, QStringLiteral("产地"), QStringLiteral("单位"), kWarehouse,
-        QStringLiteral("货位"), QStringLiteral("配件分类"), kPayment, kInvoice,
-        QStringLiteral("运输方式"), QStringLiteral("包装方式"), QStringLiteral("退货原因"),
-        QStringLiteral("客户分类"), QStringLiteral("客户区域"), kAccount,
-        QStringLiteral("收支项目")};
+    static const QStringList list = {kBrand,
+                                     kModel,
+                                     QStringLiteral("产地"),
+                                     QStringLiteral("单位"),
+                                     kWarehouse,
+                                     QStringLiteral("货位"),
+                                     QStringLiteral("配件分类"),
+                                     kPayment,
+                                     kInvoice,
+                                     QStringLiteral("运输方式"),
+                                     QStringLiteral("包装方式"),
+                                     QStringLiteral("退货原因"),
+                                     QStringLiteral("客户分类"),
+                                     QStringLiteral("客户区域"),
+                                     kAccount,
+                                     QStringLiteral("收支项目")};
     return list;
 }
 
@@ -99,7 +112,8 @@ Result<qint64> add(Session &session, const QString &kind, const Entry &entry)
         values << entry.openingAmount << entry.openingAmount;
     }
     const Globals &g = session.globals();
-    columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no") << QStringLiteral("oper_name");
+    columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no")
+            << QStringLiteral("oper_name");
     values << g.ShopCode << g.CurrentUserCode << g.CurrentUserName;
 
     qint64 id = 0;
@@ -110,8 +124,8 @@ Result<qint64> add(Session &session, const QString &kind, const Entry &entry)
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         auto q = sql::exec(session.db(),
-                           QStringLiteral("INSERT INTO DataDictionary (") + columns.join(u',')
-                               + QStringLiteral(") VALUES (") + marks.join(u',') + u')',
+                           QStringLiteral("INSERT INTO DataDictionary (") + columns.join(u',') +
+                               QStringLiteral(") VALUES (") + marks.join(u',') + u')',
                            values);
         if (!q)
             return Status::from(q);
@@ -143,7 +157,8 @@ Status modify(Session &session, const QString &kind, qint64 id, const Entry &ent
     QVariantList values = {name};
     extras(kind, entry, columns, values); // never qcje / zmje
     const Globals &g = session.globals();
-    columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no") << QStringLiteral("oper_name");
+    columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no")
+            << QStringLiteral("oper_name");
     values << g.ShopCode << g.CurrentUserCode << g.CurrentUserName;
     QStringList sets;
     for (const QString &c : columns)
@@ -154,9 +169,9 @@ Status modify(Session &session, const QString &kind, qint64 id, const Entry &ent
         if (Status c = clearDefaults(session, kind, entry); !c)
             return c;
         return Status::from(sql::exec(session.db(),
-                                      QStringLiteral("UPDATE DataDictionary SET ")
-                                          + sets.join(QStringLiteral(", "))
-                                          + QStringLiteral(" WHERE id = ?"),
+                                      QStringLiteral("UPDATE DataDictionary SET ") +
+                                          sets.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" WHERE id = ?"),
                                       values));
     });
 }
@@ -169,8 +184,9 @@ Status remove(Session &session, qint64 id)
 
 QString listStatement(const QString &kind, const QString &brandId)
 {
-    QString s = QStringLiteral("SELECT id, lb, mc, glid, bs, mr, szzh, qcje, zmje, oper_zv, "
-                               "oper_no, oper_name FROM DataDictionary WHERE oper_zv = ? AND lb = ?");
+    QString s =
+        QStringLiteral("SELECT id, lb, mc, glid, bs, mr, szzh, qcje, zmje, oper_zv, "
+                       "oper_no, oper_name FROM DataDictionary WHERE oper_zv = ? AND lb = ?");
     if (kind == kModel && !brandId.isEmpty() && brandId != QStringLiteral("0"))
         s += QStringLiteral(" AND glid = ?");
     return s + QStringLiteral(" ORDER BY id");

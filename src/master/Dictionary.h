@@ -18,12 +18,12 @@ QString kindOfPage(int page);
 // What a page writes for one entry. Only the fields the kind uses are stored.
 struct Entry
 {
-    QString name;           // mc
-    bool isDefault = false; // mr (warehouses, payment methods, invoice types)
-    bool paidAtOnce = false;// bs of a payment method
-    QString account;        // szzh of a payment method
-    QString taxRate;        // bs of an invoice type ("0" when empty)
-    double openingAmount = 0; // qcje of a money account (set once, at creation)
+    QString name;                          // mc
+    bool isDefault = false;                // mr (warehouses, payment methods, invoice types)
+    bool paidAtOnce = false;               // bs of a payment method
+    QString account;                       // szzh of a payment method
+    QString taxRate;                       // bs of an invoice type ("0" when empty)
+    double openingAmount = 0;              // qcje of a money account (set once, at creation)
     QString brandId = QStringLiteral("0"); // glid of a vehicle model
 };
 

@@ -11,7 +11,10 @@ namespace parties {
 
 namespace {
 
-QString otherTable(Kind kind) { return tableOf(kind == Kind::Customer ? Kind::Supplier : Kind::Customer); }
+QString otherTable(Kind kind)
+{
+    return tableOf(kind == Kind::Customer ? Kind::Supplier : Kind::Customer);
+}
 
 QString flag(const QVariant &v)
 {
@@ -23,8 +26,8 @@ QString flag(const QVariant &v)
 
 bool isFlag(const QString &column)
 {
-    return column == QStringLiteral("tzwl") || column == QStringLiteral("k_g_bs")
-           || column == QStringLiteral("xyed_bs");
+    return column == QStringLiteral("tzwl") || column == QStringLiteral("k_g_bs") ||
+           column == QStringLiteral("xyed_bs");
 }
 
 bool isMoney(const QString &column)
@@ -57,7 +60,8 @@ QVariant valueOf(const QString &column, const Record &r)
 
 // Runs a write; a name taken meanwhile by another client (the unique key) gives the
 // duplicate-name message.
-Status write(const QSqlDatabase &db, Kind kind, const QString &statement, const QVariantList &values)
+Status write(const QSqlDatabase &db, Kind kind, const QString &statement,
+             const QVariantList &values)
 {
     QSqlQuery q(db);
     if (!q.prepare(statement))
@@ -66,7 +70,8 @@ Status write(const QSqlDatabase &db, Kind kind, const QString &statement, const 
         q.addBindValue(v);
     if (q.exec())
         return {};
-    return Status::failure(sql::isUniqueViolation(q) ? duplicateNameMessage(kind) : sql::errorText(q));
+    return Status::failure(sql::isUniqueViolation(q) ? duplicateNameMessage(kind)
+                                                     : sql::errorText(q));
 }
 
 QString insertStatement(const QString &table, const QStringList &columns)
@@ -74,8 +79,8 @@ QString insertStatement(const QString &table, const QStringList &columns)
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',')
-           + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',') +
+           QStringLiteral(") VALUES (") + marks.join(u',') + u')';
 }
 
 Status insertRow(Session &session, const QString &table, const QStringList &columns,
@@ -106,13 +111,13 @@ QString duplicateNameMessage(Kind kind)
 const QStringList &editableColumns()
 {
     static const QStringList list = {
-        QStringLiteral("khmc"), QStringLiteral("khdm"), QStringLiteral("lxdh"),
-        QStringLiteral("lxr"),  QStringLiteral("gscz"), QStringLiteral("gsdz"),
-        QStringLiteral("yzbm"), QStringLiteral("lb"),   QStringLiteral("qy"),
-        QStringLiteral("gswz"), QStringLiteral("khyh"), QStringLiteral("dzyx"),
-        QStringLiteral("gszh"), QStringLiteral("gssh"), QStringLiteral("xyed"),
-        QStringLiteral("yck"),  QStringLiteral("sjbz"), QStringLiteral("bz"),
-        QStringLiteral("sj"),   QStringLiteral("qq"),   QStringLiteral("xyed_bs"),
+        QStringLiteral("khmc"), QStringLiteral("khdm"),  QStringLiteral("lxdh"),
+        QStringLiteral("lxr"),  QStringLiteral("gscz"),  QStringLiteral("gsdz"),
+        QStringLiteral("yzbm"), QStringLiteral("lb"),    QStringLiteral("qy"),
+        QStringLiteral("gswz"), QStringLiteral("khyh"),  QStringLiteral("dzyx"),
+        QStringLiteral("gszh"), QStringLiteral("gssh"),  QStringLiteral("xyed"),
+        QStringLiteral("yck"),  QStringLiteral("sjbz"),  QStringLiteral("bz"),
+        QStringLiteral("sj"),   QStringLiteral("qq"),    QStringLiteral("xyed_bs"),
         QStringLiteral("tzwl"), QStringLiteral("k_g_bs")};
     return list;
 }
@@ -153,8 +158,8 @@ Result<qint64> save(Session &session, Kind kind, qint64 id, const Record &record
     qint64 savedId = id;
     Status s = inTransaction(db, [&]() -> Status {
         auto taken = sql::scalar(db,
-                                 QStringLiteral("SELECT COUNT(*) FROM ") + table
-                                     + QStringLiteral(" WHERE khmc = ? AND id <> ?"),
+                                 QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                                     QStringLiteral(" WHERE khmc = ? AND id <> ?"),
                                  {name, id});
         if (!taken)
             return Status::from(taken);
@@ -165,8 +170,8 @@ Result<qint64> save(Session &session, Kind kind, qint64 id, const Record &record
             if (Status ins = write(db, kind, insertStatement(table, columns), values); !ins)
                 return ins;
             auto last = sql::scalar(db,
-                                    QStringLiteral("SELECT id FROM ") + table
-                                        + QStringLiteral(" WHERE khmc = ? AND oper_zv = ?"),
+                                    QStringLiteral("SELECT id FROM ") + table +
+                                        QStringLiteral(" WHERE khmc = ? AND oper_zv = ?"),
                                     {name, g.ShopCode});
             if (!last)
                 return Status::from(last);
@@ -177,16 +182,19 @@ Result<qint64> save(Session &session, Kind kind, qint64 id, const Record &record
                 sets << c + QStringLiteral(" = ?");
             QVariantList v = values;
             v << id;
-            auto still = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + table
-                                             + QStringLiteral(" WHERE id = ?"), {id});
+            auto still = sql::scalar(db,
+                                     QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                                         QStringLiteral(" WHERE id = ?"),
+                                     {id});
             if (!still)
                 return Status::from(still);
             if (still->toInt() == 0)
                 return Status::failure(QStringLiteral("该记录已被删除！"));
-            if (Status up = write(db, kind,
-                                  QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                      + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?"),
-                                  v);
+            if (Status up =
+                    write(db, kind,
+                          QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                              sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?"),
+                          v);
                 !up)
                 return up;
         }
@@ -194,10 +202,9 @@ Result<qint64> save(Session &session, Kind kind, qint64 id, const Record &record
         if (flag(record.value(QStringLiteral("k_g_bs"))) != QStringLiteral("1"))
             return {};
         const QString other = otherTable(kind);
-        auto exists = sql::scalar(db,
-                                  QStringLiteral("SELECT COUNT(*) FROM ") + other
-                                      + QStringLiteral(" WHERE khmc = ?"),
-                                  {name});
+        auto exists = sql::scalar(
+            db, QStringLiteral("SELECT COUNT(*) FROM ") + other + QStringLiteral(" WHERE khmc = ?"),
+            {name});
         if (!exists)
             return Status::from(exists);
         if (exists->toInt() > 0)
@@ -220,35 +227,36 @@ Result<qint64> save(Session &session, Kind kind, qint64 id, const Record &record
 
 Status remove(Session &session, Kind kind, qint64 id)
 {
-    return Status::from(sql::exec(session.db(),
-                                  QStringLiteral("DELETE FROM ") + tableOf(kind)
-                                      + QStringLiteral(" WHERE id = ?"),
-                                  {id}));
+    return Status::from(sql::exec(
+        session.db(),
+        QStringLiteral("DELETE FROM ") + tableOf(kind) + QStringLiteral(" WHERE id = ?"), {id}));
 }
 
 Statement searchStatement(Session &session, Kind kind, const Search &search)
 {
     Statement st;
-    st.text = QStringLiteral("SELECT * FROM ") + tableOf(kind) + QStringLiteral(" WHERE oper_zv = ?");
+    st.text =
+        QStringLiteral("SELECT * FROM ") + tableOf(kind) + QStringLiteral(" WHERE oper_zv = ?");
     st.values << session.globals().ShopCode;
     const Engine engine = engineOf(session.db());
     auto cond = [&](const QString &column) {
-        return search.exact ? column + QStringLiteral(" = ?") : dialect::likeCondition(engine, column);
+        return search.exact ? column + QStringLiteral(" = ?")
+                            : dialect::likeCondition(engine, column);
     };
     auto pattern = [&](const QString &v) -> QVariant {
         return search.exact ? v : dialect::containsPattern(v);
     };
     const QString name = search.name.trimmed();
     if (!name.isEmpty()) {
-        st.text += QStringLiteral(" AND (") + cond(QStringLiteral("khmc")) + QStringLiteral(" OR ")
-                   + cond(QStringLiteral("khmc_jm")) + QStringLiteral(" OR ")
-                   + cond(QStringLiteral("khmc_wbjm")) + u')';
+        st.text += QStringLiteral(" AND (") + cond(QStringLiteral("khmc")) +
+                   QStringLiteral(" OR ") + cond(QStringLiteral("khmc_jm")) +
+                   QStringLiteral(" OR ") + cond(QStringLiteral("khmc_wbjm")) + u')';
         st.values << pattern(name) << pattern(name) << pattern(name);
     }
     const QList<QPair<QString, QString>> fields = {
-        {QStringLiteral("khdm"), search.code},   {QStringLiteral("lb"), search.category},
-        {QStringLiteral("qy"), search.region},   {QStringLiteral("lxr"), search.contact},
-        {QStringLiteral("lxdh"), search.phone},  {QStringLiteral("sj"), search.mobile},
+        {QStringLiteral("khdm"), search.code},  {QStringLiteral("lb"), search.category},
+        {QStringLiteral("qy"), search.region},  {QStringLiteral("lxr"), search.contact},
+        {QStringLiteral("lxdh"), search.phone}, {QStringLiteral("sj"), search.mobile},
         {QStringLiteral("bz"), search.remark}};
     for (const auto &[column, value] : fields) {
         const QString v = value.trimmed();

@@ -11,7 +11,11 @@ class Session;
 // Customer and supplier records: both tables share one layout.
 namespace parties {
 
-enum class Kind { Customer, Supplier };
+enum class Kind
+{
+    Customer,
+    Supplier
+};
 
 QString tableOf(Kind kind);
 // The message for a blank name and for a name already taken.

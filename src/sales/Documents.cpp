@@ -46,7 +46,7 @@ procedures::LockClaimant claimant(const Globals &g)
 
 void notice(const QString &text)
 {
-    show_message(text, QStringLiteral("1"), QStringLiteral("1"));
+    msg::notice(text);
 }
 
 } // namespace
@@ -154,9 +154,7 @@ QString confirmOpen(const QString &number)
 
 DocumentModel::DocumentModel(QSqlDatabase db, const Globals &globals, DocumentKind kind,
                              int lockExpiryHours)
-    : m_db(std::move(db)),
-      m_globals(globals),
-      m_kind(document_kind(kind)),
+    : m_db(std::move(db)), m_globals(globals), m_kind(document_kind(kind)),
       m_lockExpiryHours(lockExpiryHours)
 {
 }
@@ -170,8 +168,8 @@ DocumentModel::DocumentModel(Session &session, DocumentKind kind)
 Result<DocumentModel::Reserved> DocumentModel::reserve(const QString &partyBox)
 {
     using R = Result<Reserved>;
-    auto number = doc_number_new(m_db, m_globals, m_kind.headerTable, m_kind.prefix,
-                                 QStringLiteral("0"));
+    auto number =
+        doc_number_new(m_db, m_globals, m_kind.headerTable, m_kind.prefix, QStringLiteral("0"));
     if (!number)
         return R::failure(number.error());
     m_locked = false;
@@ -250,8 +248,8 @@ Result<bool> DocumentModel::saveHeader(const DocumentParty &party)
                << party.contact;
     }
     values << m_globals.ShopCode << m_memory.zvcode;
-    auto changed =
-        sql::affected(m_db, statement + QStringLiteral(" WHERE oper_zv = ? AND zvcode = ?"), values);
+    auto changed = sql::affected(
+        m_db, statement + QStringLiteral(" WHERE oper_zv = ? AND zvcode = ?"), values);
     if (!changed)
         return Result<bool>::failure(changed.error());
     if (*changed == 0)
@@ -267,7 +265,8 @@ Status DocumentModel::close(const DocumentParty &party)
     return release();
 }
 
-Result<std::optional<DocumentModel::Reserved>> DocumentModel::newDocument(const DocumentParty &party)
+Result<std::optional<DocumentModel::Reserved>>
+DocumentModel::newDocument(const DocumentParty &party)
 {
     using R = Result<std::optional<Reserved>>;
     auto saved = saveHeader(party);
@@ -388,9 +387,9 @@ Status DocumentModel::voidSalesDocument(const QSqlDatabase &db, const Globals &g
                 {number, shop}));
             !s)
             return s;
-        return Status::from(sql::exec(
-            db, QStringLiteral("DELETE FROM Sales WHERE zvcode = ? AND oper_zv = ?"),
-            {number, shop}));
+        return Status::from(
+            sql::exec(db, QStringLiteral("DELETE FROM Sales WHERE zvcode = ? AND oper_zv = ?"),
+                      {number, shop}));
     });
 }
 

@@ -69,8 +69,8 @@ namespace docstate {
 inline const QString Writing = QStringLiteral("0");  // number reserved, never saved
 inline const QString Saved = QStringLiteral("1");    // saved, not settled
 inline const QString Awaiting = QStringLiteral("2"); // settled, waiting for audit, stock not moved
-inline const QString Audited = QStringLiteral("3");  // settled and audited, stock moved by the audit
-inline const QString Posted = QStringLiteral("4");   // settled and posted at once
+inline const QString Audited = QStringLiteral("3"); // settled and audited, stock moved by the audit
+inline const QString Posted = QStringLiteral("4");  // settled and posted at once
 
 // "2", "3" or "4".
 bool settled(const QString &kd_bs);
@@ -102,10 +102,10 @@ struct DocumentMemory
 // The party and clerk boxes of a document window, as the header stores them.
 struct DocumentParty
 {
-    QString name;    // customer (sales side) or supplier (purchase side)
+    QString name; // customer (sales side) or supplier (purchase side)
     QString phone;
     QString contact;
-    QString clerk;   // zdy
+    QString clerk; // zdy
 };
 
 // The header of a document as opened with "旧单".

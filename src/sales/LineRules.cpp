@@ -61,9 +61,8 @@ Result<std::optional<LineStock>> line_stock_load(const QSqlDatabase &db, const G
     LineStock s;
     int i = 0;
     s.id = q->value(i++).toLongLong();
-    for (QString *t : {&s.pjbm, &s.pjmc, &s.pjmc_jm, &s.pjmc_wbjm, &s.ycbm, &s.tyjh, &s.pjfl,
-                       &s.cx, &s.tycx, &s.cd, &s.dw, &s.ck, &s.hw, &s.pjgg, &s.txm, &s.cxpp,
-                       &s.pjbz})
+    for (QString *t : {&s.pjbm, &s.pjmc, &s.pjmc_jm, &s.pjmc_wbjm, &s.ycbm, &s.tyjh, &s.pjfl, &s.cx,
+                       &s.tycx, &s.cd, &s.dw, &s.ck, &s.hw, &s.pjgg, &s.txm, &s.cxpp, &s.pjbz})
         *t = q->value(i++).toString();
     for (double *n : {&s.sl, &s.jhdj, &s.xsdj, &s.pfdj, &s.dbdj, &s.ycdj, &s.wbdj})
         *n = q->value(i++).toDouble();
@@ -118,8 +117,8 @@ Result<std::optional<LoadedLine>> line_load(const QSqlDatabase &db, const Global
     int i = 0;
     l.id = q->value(i++).toLongLong();
     l.glid_kc = q->value(i++).toLongLong();
-    for (QString *t : {&l.th_bs, &l.pjbm, &l.pjmc, &l.ycbm, &l.tyjh, &l.pjfl, &l.cx, &l.tycx,
-                       &l.cd, &l.dw, &l.ck, &l.hw, &l.pjgg, &l.txm, &l.cxpp, &l.pjbz})
+    for (QString *t : {&l.th_bs, &l.pjbm, &l.pjmc, &l.ycbm, &l.tyjh, &l.pjfl, &l.cx, &l.tycx, &l.cd,
+                       &l.dw, &l.ck, &l.hw, &l.pjgg, &l.txm, &l.cxpp, &l.pjbz})
         *t = q->value(i++).toString();
     for (double *n : {&l.sl, &l.jhdj, &l.xsdj, &l.kddj})
         *n = q->value(i++).toDouble();
@@ -276,12 +275,29 @@ Result<qint64> urgent_part_save(const QSqlDatabase &db, const Globals &g, const 
                 "pjgg, pjbz, sl, rksl, xsdj, jhdj, fkfs, szzh, nhrq, nhr, gysmc, oper_zv, oper_no, "
                 "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?)"),
-            {number, text(part.entry.pjbm), text(part.entry.pjmc),
-             pinyin_initials(part.entry.pjmc), text(part.entry.cx), text(part.entry.cd),
-             text(part.entry.dw), urgent_location(), urgent_warehouse(), text(part.entry.pjgg),
-             text(part.entry.pjbz), part.entry.sl, part.rksl, part.entry.xsdj, part.jhdj,
-             text(part.fkfs), text(part.szzh), text(part.nhrq), text(part.nhr), text(part.gysmc),
-             g.ShopCode, g.CurrentUserCode, g.CurrentUserName}));
+            {number,
+             text(part.entry.pjbm),
+             text(part.entry.pjmc),
+             pinyin_initials(part.entry.pjmc),
+             text(part.entry.cx),
+             text(part.entry.cd),
+             text(part.entry.dw),
+             urgent_location(),
+             urgent_warehouse(),
+             text(part.entry.pjgg),
+             text(part.entry.pjbz),
+             part.entry.sl,
+             part.rksl,
+             part.entry.xsdj,
+             part.jhdj,
+             text(part.fkfs),
+             text(part.szzh),
+             text(part.nhrq),
+             text(part.nhr),
+             text(part.gysmc),
+             g.ShopCode,
+             g.CurrentUserCode,
+             g.CurrentUserName}));
     });
     if (!done)
         return Result<qint64>::failure(done.error());
@@ -354,7 +370,8 @@ QString reservation_refusal_message(ReservationRefusal refusal)
 
 Result<qint64> reservation_add(const QSqlDatabase &db, const Globals &g, const Reservation &r)
 {
-    if (const ReservationRefusal refusal = reservation_check(r); refusal != ReservationRefusal::None)
+    if (const ReservationRefusal refusal = reservation_check(r);
+        refusal != ReservationRefusal::None)
         return Result<qint64>::failure(reservation_refusal_message(refusal));
     for (double v : {r.jhdj, r.xsdj, r.pfdj})
         if (!std::isfinite(v))
@@ -364,13 +381,14 @@ Result<qint64> reservation_add(const QSqlDatabase &db, const Globals &g, const R
         return Result<qint64>::failure(wubi.error());
     auto q = sql::exec(
         db,
-        QStringLiteral("INSERT INTO StorageList (pjbm, pjmc, pjmc_jm, pjmc_wbjm, cxpp, cx, cd, dw, "
-                       "pjfl, pjgg, sl, jhdj, xsdj, pfdj, yd_rq, pjbz, oper_zv, oper_no, "
-                       "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "RETURNING id"),
-        {text(r.pjbm), text(r.pjmc), pinyin_initials(r.pjmc), text(*wubi), text(r.cxpp),
-         text(r.cx), text(r.cd), text(r.dw), text(r.pjfl), text(r.pjgg), r.sl, r.jhdj, r.xsdj,
-         r.pfdj, text(r.yd_rq), text(r.pjbz), g.ShopCode, g.CurrentUserCode, g.CurrentUserName});
+        QStringLiteral(
+            "INSERT INTO StorageList (pjbm, pjmc, pjmc_jm, pjmc_wbjm, cxpp, cx, cd, dw, "
+            "pjfl, pjgg, sl, jhdj, xsdj, pfdj, yd_rq, pjbz, oper_zv, oper_no, "
+            "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "RETURNING id"),
+        {text(r.pjbm), text(r.pjmc), pinyin_initials(r.pjmc), text(*wubi), text(r.cxpp), text(r.cx),
+         text(r.cd), text(r.dw), text(r.pjfl), text(r.pjgg), r.sl, r.jhdj, r.xsdj, r.pfdj,
+         text(r.yd_rq), text(r.pjbz), g.ShopCode, g.CurrentUserCode, g.CurrentUserName});
     if (!q)
         return Result<qint64>::failure(q.error());
     if (!q->next())
@@ -441,20 +459,23 @@ Result<QStringList> stock_part_names(const QSqlDatabase &db, const Globals &g, c
     return names;
 }
 
-Status advanced_search_store_choice(const QSqlDatabase &db, const Globals &g,
-                                    const QString &column, const QString &value)
+Status advanced_search_store_choice(const QSqlDatabase &db, const Globals &g, const QString &column,
+                                    const QString &value)
 {
     static const QHash<QString, QStringList> allowed = {
         {QStringLiteral("ck_bm_mc"), {QStringLiteral("0"), QStringLiteral("1")}},
-        {QStringLiteral("ck_kc_bs"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
-        {QStringLiteral("ck_cx_bs"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {QStringLiteral("ck_kc_bs"),
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+        {QStringLiteral("ck_cx_bs"),
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
     };
     if (!allowed.value(column).contains(value))
         return Status::failure(QStringLiteral("无效的查询设置！"));
     // The column name comes from the table above, never from outside.
-    return Status::from(sql::exec(
-        db,
-        QStringLiteral("UPDATE ParameterPrice SET ") + column +
-            QStringLiteral(" = ? WHERE id = (SELECT MAX(id) FROM ParameterPrice WHERE oper_zv = ?)"),
-        {value, g.ShopCode}));
+    return Status::from(
+        sql::exec(db,
+                  QStringLiteral("UPDATE ParameterPrice SET ") + column +
+                      QStringLiteral(
+                          " = ? WHERE id = (SELECT MAX(id) FROM ParameterPrice WHERE oper_zv = ?)"),
+                  {value, g.ShopCode}));
 }

@@ -53,8 +53,8 @@ SalesLine sales_line_from_stock(const LineStock &stock, const LineEntry &entry);
 struct LoadedLine
 {
     SalesLine line;
-    bool posted = false;  // `kd_bs` "1"
-    double issued = 0.0;  // what it took out of its stock row (0 unless posted)
+    bool posted = false; // `kd_bs` "1"
+    double issued = 0.0; // what it took out of its stock row (0 unless posted)
 };
 // Line `id` of document `number`; nothing when it no longer exists.
 Result<std::optional<LoadedLine>> line_load(const QSqlDatabase &db, const Globals &globals,
@@ -88,8 +88,9 @@ enum class LineRefusal
 };
 
 // Runs the tests in order and returns the first that refuses. `alreadyIssued` is what the line
-// being changed took out of the stock row when it was posted: it counts as available again. A price equal to a limit passes. A
-// limit naming a column that is not a price column of the stock row is not applied.
+// being changed took out of the stock row when it was posted: it counts as available again. A price
+// equal to a limit passes. A limit naming a column that is not a price column of the stock row is
+// not applied.
 LineRefusal line_price_check(const LinePriceRules &rules, const LineStock &stock, double sl,
                              double xsdj, double alreadyIssued = 0.0);
 // The notice of a refusal ("" for None).
@@ -99,7 +100,7 @@ bool line_refusal_on_quantity(LineRefusal refusal);
 
 // The add dialog asks what to do with a quantity above stock when system parameter cksl is "0".
 bool line_asks_shortfall(const Globals &globals, const LineStock &stock, double sl);
-// "销售数量大于库存数量，请选择你需要的操作！" CR CR CR "是－出库并走急件  否－只出库  取消－不出库"
+// "销售数量大于库存数量，请选择你需要的操作！" CR CR CR "是－出库并走急件  否－只出库 取消－不出库"
 QString line_shortfall_question();
 
 // How a quantity above stock splits into what stock gives and what is fetched as an urgent part.
@@ -130,8 +131,8 @@ struct UrgentPart
 enum class UrgentRefusal
 {
     None,
-    NoName,            // "【配件名称】不能为空！"
-    FetchedBelowSold,  // "【销售数量】大于【拿货数量】不能销售！"
+    NoName,           // "【配件名称】不能为空！"
+    FetchedBelowSold, // "【销售数量】大于【拿货数量】不能销售！"
 };
 UrgentRefusal urgent_part_check(const UrgentPart &part);
 QString urgent_refusal_message(UrgentRefusal refusal);

@@ -7,7 +7,8 @@ namespace sales_posting {
 
 QString movesStock(const QString &alias)
 {
-    return QStringLiteral("COALESCE(") + alias + QStringLiteral(".th_bs, '') NOT IN ('1', '2', '3')");
+    return QStringLiteral("COALESCE(") + alias +
+           QStringLiteral(".th_bs, '') NOT IN ('1', '2', '3')");
 }
 
 Status lockStockRows(const QSqlDatabase &db, const QString &shop, const QString &number)
@@ -32,7 +33,8 @@ Status moveStock(const QSqlDatabase &db, const QString &shop, const QString &num
         db,
         QStringLiteral("UPDATE Stock SET sl = COALESCE(Stock.sl, 0) ") + sign +
             QStringLiteral(" m.q FROM (SELECT l.glid_kc, SUM(COALESCE(l.") + quantity +
-            QStringLiteral(", 0)) AS q FROM SalesList l WHERE l.zvcode = ? AND l.oper_zv = ? AND ") +
+            QStringLiteral(
+                ", 0)) AS q FROM SalesList l WHERE l.zvcode = ? AND l.oper_zv = ? AND ") +
             condition +
             QStringLiteral(" GROUP BY l.glid_kc) m WHERE Stock.id = m.glid_kc AND m.q <> 0"),
         {number, shop}));
@@ -66,10 +68,11 @@ Status markLinesPosted(const QSqlDatabase &db, const QString &shop, const QStrin
 Status stampLines(const QSqlDatabase &db, const QString &shop, const QString &number,
                   const QString &khmc, const QString &zvdate)
 {
-    return Status::from(sql::exec(
-        db,
-        QStringLiteral("UPDATE SalesList SET khmc = ?, zvdate = ? WHERE zvcode = ? AND oper_zv = ?"),
-        {khmc, zvdate, number, shop}));
+    return Status::from(
+        sql::exec(db,
+                  QStringLiteral(
+                      "UPDATE SalesList SET khmc = ?, zvdate = ? WHERE zvcode = ? AND oper_zv = ?"),
+                  {khmc, zvdate, number, shop}));
 }
 
 } // namespace sales_posting

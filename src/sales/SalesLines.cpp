@@ -20,8 +20,7 @@ Status finiteLine(const SalesLine &line)
 
 Status lineMissing(qint64 id)
 {
-    return Status::failure(
-        QStringLiteral("这条配件明细(编号%1)已不存在,可能已被删除！").arg(id));
+    return Status::failure(QStringLiteral("这条配件明细(编号%1)已不存在,可能已被删除！").arg(id));
 }
 
 // Moves the stock row of posted line `id` by what the line took out of stock minus `newIssued`
@@ -32,13 +31,13 @@ Status moveByIssuedDifference(const QSqlDatabase &db, const Globals &g, const QS
 {
     const QString posted = QStringLiteral(" FROM SalesList l WHERE l.id = ? AND l.zvcode = ? AND "
                                           "l.oper_zv = ? AND l.kd_bs = '1'");
-    return Status::from(sql::exec(
-        db,
-        QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) + (SELECT CASE WHEN ") +
-            sales_posting::movesStock(QStringLiteral("l")) +
-            QStringLiteral(" THEN COALESCE(l.sl_s, 0) ELSE 0 END - ?") + posted +
-            QStringLiteral(") WHERE id = (SELECT l.glid_kc") + posted + u')',
-        {newIssued, id, number, g.ShopCode, id, number, g.ShopCode}));
+    return Status::from(
+        sql::exec(db,
+                  QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) + (SELECT CASE WHEN ") +
+                      sales_posting::movesStock(QStringLiteral("l")) +
+                      QStringLiteral(" THEN COALESCE(l.sl_s, 0) ELSE 0 END - ?") + posted +
+                      QStringLiteral(") WHERE id = (SELECT l.glid_kc") + posted + u')',
+                  {newIssued, id, number, g.ShopCode, id, number, g.ShopCode}));
 }
 
 // Whether a line with this disposal goes out of (or, negative, back into) stock.
@@ -64,15 +63,32 @@ Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &g, const QS
             "oper_zv, oper_no, oper_name) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 0, "
             "?, ?, ?) RETURNING id"),
-        {number,    line.glid_kc, line.th_bs.isNull() ? QVariant(QString()) : line.th_bs,
-         line.pjbm, line.pjmc,    pinyin_initials(line.pjmc),
-         line.ycbm, line.tyjh,    line.pjfl,
-         line.cx,   line.tycx,    line.cd,
-         line.dw,   line.ck,      line.hw,
-         line.pjgg, line.txm,     line.cxpp,
-         line.sl,   line.jhdj,    line.xsdj,
-         line.kddj, line.pjbz,    g.ShopCode,
-         g.CurrentUserCode,       g.CurrentUserName});
+        {number,
+         line.glid_kc,
+         line.th_bs.isNull() ? QVariant(QString()) : line.th_bs,
+         line.pjbm,
+         line.pjmc,
+         pinyin_initials(line.pjmc),
+         line.ycbm,
+         line.tyjh,
+         line.pjfl,
+         line.cx,
+         line.tycx,
+         line.cd,
+         line.dw,
+         line.ck,
+         line.hw,
+         line.pjgg,
+         line.txm,
+         line.cxpp,
+         line.sl,
+         line.jhdj,
+         line.xsdj,
+         line.kddj,
+         line.pjbz,
+         g.ShopCode,
+         g.CurrentUserCode,
+         g.CurrentUserName});
     if (!q)
         return Result<qint64>::failure(q.error());
     if (!q->next())
@@ -91,10 +107,11 @@ Status sales_line_edit(const QSqlDatabase &db, const Globals &g, const QString &
             return s;
         auto changed = sql::affected(
             db,
-            QStringLiteral("UPDATE SalesList SET th_bs = ?, pjbm = ?, pjmc = ?, pjmc_jm = ?, "
-                           "cx = ?, cd = ?, sl = ?, xsdj = ?, kddj = ?, dw = ?, pjgg = ?, pjbz = ?, "
-                           "sl_s = CASE WHEN kd_bs = '1' THEN ? ELSE sl_s END "
-                           "WHERE id = ? AND zvcode = ? AND oper_zv = ?"),
+            QStringLiteral(
+                "UPDATE SalesList SET th_bs = ?, pjbm = ?, pjmc = ?, pjmc_jm = ?, "
+                "cx = ?, cd = ?, sl = ?, xsdj = ?, kddj = ?, dw = ?, pjgg = ?, pjbz = ?, "
+                "sl_s = CASE WHEN kd_bs = '1' THEN ? ELSE sl_s END "
+                "WHERE id = ? AND zvcode = ? AND oper_zv = ?"),
             {line.th_bs.isNull() ? QVariant(QString()) : line.th_bs, line.pjbm, line.pjmc,
              pinyin_initials(line.pjmc), line.cx, line.cd, line.sl, line.xsdj, line.kddj, line.dw,
              line.pjgg, line.pjbz, line.sl, line.id, number, g.ShopCode});

@@ -19,8 +19,8 @@ struct SalesLine
 };
 
 // Inserts a line into document `number` (not posted, nothing issued yet) and returns its id.
-Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &globals,
-                              const QString &number, const SalesLine &line);
+Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &globals, const QString &number,
+                              const SalesLine &line);
 
 // Updates line `line.id` of document `number`: disposal, part fields, quantity and prices. When
 // the line was already posted (a settled document opened again), the stock row moves by the

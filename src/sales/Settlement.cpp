@@ -149,8 +149,7 @@ Result<std::optional<double>> customer_debt(const QSqlDatabase &db, const Global
     auto q = sql::exec(db,
                        QStringLiteral("SELECT SUM(C_sq) FROM Sales WHERE oper_zv = ? AND khmc = ? "
                                       "AND kd_bs IN ('2', '4') AND NOT (") +
-                           dialect::containsLiteral(engineOf(db), QStringLiteral("zvcode")) +
-                           u')',
+                           dialect::containsLiteral(engineOf(db), QStringLiteral("zvcode")) + u')',
                        {g.ShopCode, khmc, QStringLiteral("BJ")});
     if (!q)
         return R::failure(q.error());
@@ -223,8 +222,8 @@ Result<EarlierSettlement> readHeader(const QSqlDatabase &db, const QString &shop
                                      const QString &number)
 {
     using R = Result<EarlierSettlement>;
-    const QString lock = engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE")
-                                                          : QString();
+    const QString lock =
+        engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
     auto q = sql::exec(db,
                        QStringLiteral("SELECT kd_bs, szzh, C_jkje, C_ysje FROM Sales "
                                       "WHERE zvcode = ? AND oper_zv = ?") +
@@ -290,44 +289,18 @@ Status writeHeader(const QSqlDatabase &db, const Globals &g, const SettlementInp
                        "C_ysf_kd = ?, C_yh_kd = ?, khmc = ?, khmc_jm = ?, khmc_wbjm = ?, "
                        "lxdh = ?, lxr = ?, fkfs = ?, fkfs_bs = ?, fhfs = ?, dbfs = ?, fplx = ?, "
                        "fplx_sl = ?, ywy = ?, zdy = ?, C_jhje = ") +
-            lineSum.arg(QStringLiteral("jhje")) +
-            QStringLiteral(", C_xsje = ?, C_kdje = ") + lineSum.arg(QStringLiteral("kdje")) +
+            lineSum.arg(QStringLiteral("jhje")) + QStringLiteral(", C_xsje = ?, C_kdje = ") +
+            lineSum.arg(QStringLiteral("kdje")) +
             QStringLiteral(", C_sl = ?, C_ysf = ?, C_yhl = ?, C_yh = ?, C_ysje = ?, C_jkje = ?, "
                            "djbz = ? WHERE oper_zv = ? AND zvcode = ?"),
-        {state,
-         in.zvdate,
-         dialect::timeText(QTime::currentTime()),
-         in.szzh,
-         dialect::round2(m.yf_je),
-         dialect::round2(m.yh_je),
-         in.party.name,
-         pinyin_initials(in.party.name),
-         wubi,
-         in.party.phone,
-         in.party.contact,
-         in.fkfs,
-         m.paymentFlag,
-         in.fhfs,
-         in.dbfs,
-         in.fplx,
-         in.fplx_sl,
-         in.ywy,
-         in.party.clerk,
-         in.zvcode,
-         g.ShopCode,
-         dialect::round2(m.pjje),
-         in.zvcode,
-         g.ShopCode,
-         in.fplx_sl,
-         dialect::round2(m.yf_je),
-         m.yh_zk,
-         dialect::round2(m.yh_je),
+        {state, in.zvdate, dialect::timeText(QTime::currentTime()), in.szzh,
+         dialect::round2(m.yf_je), dialect::round2(m.yh_je), in.party.name,
+         pinyin_initials(in.party.name), wubi, in.party.phone, in.party.contact, in.fkfs,
+         m.paymentFlag, in.fhfs, in.dbfs, in.fplx, in.fplx_sl, in.ywy, in.party.clerk, in.zvcode,
+         g.ShopCode, dialect::round2(m.pjje), in.zvcode, g.ShopCode, in.fplx_sl,
+         dialect::round2(m.yf_je), m.yh_zk, dialect::round2(m.yh_je),
          // Collections made since the earlier settlement stay received.
-         dialect::round2(bcfk + collected),
-         bcfk,
-         in.djbz,
-         g.ShopCode,
-         in.zvcode});
+         dialect::round2(bcfk + collected), bcfk, in.djbz, g.ShopCode, in.zvcode});
     if (!changed)
         return Status::failure(changed.error());
     if (*changed != 1)
@@ -351,8 +324,8 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
     if (!kindId || !document_kind(*kindId).salesSide())
         return R::failure(QStringLiteral("“%1”不是销售方的业务单号！").arg(in.zvcode));
     const DocumentKindInfo &kind = document_kind(*kindId);
-    for (double v : {in.money.pjje, in.money.yf_je, in.money.yh_zk, in.money.yh_je, in.money.bcfk,
-                     in.fplx_sl})
+    for (double v :
+         {in.money.pjje, in.money.yf_je, in.money.yh_zk, in.money.yh_je, in.money.bcfk, in.fplx_sl})
         if (!std::isfinite(v))
             return R::failure(QStringLiteral("结算金额无效！"));
 
@@ -374,9 +347,14 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
             return Status::failure(wubi.error());
         if (Status s = writeHeader(db, g, in, result.kd_bs, *wubi, earlier->collected); !s)
             return s;
-        const procedures::Party party{shop,           in.party.name,     pinyin_initials(in.party.name),
-                                      *wubi,          in.party.contact,  in.party.phone,
-                                      g.CurrentUserCode, g.CurrentUserName};
+        const procedures::Party party{shop,
+                                      in.party.name,
+                                      pinyin_initials(in.party.name),
+                                      *wubi,
+                                      in.party.contact,
+                                      in.party.phone,
+                                      g.CurrentUserCode,
+                                      g.CurrentUserName};
         if (Status s = procedures::PR_Customer(db, party); !s)
             return s;
 

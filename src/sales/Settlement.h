@@ -15,12 +15,12 @@ struct Globals;
 // The settlement dialog's money fields.
 struct SettlementMoney
 {
-    double pjje = 0.0;  // parts amount (sum of the lines' sales amounts), read-only
-    double yf_je = 0.0; // freight
-    double yh_zk = 1.0; // discount rate: 1 no discount, 0.9 ten per cent off
-    double yh_je = 0.0; // discount amount
-    double yfje = 0.0;  // receivable, read-only
-    double bcfk = 0.0;  // received now
+    double pjje = 0.0;   // parts amount (sum of the lines' sales amounts), read-only
+    double yf_je = 0.0;  // freight
+    double yh_zk = 1.0;  // discount rate: 1 no discount, 0.9 ten per cent off
+    double yh_je = 0.0;  // discount amount
+    double yfje = 0.0;   // receivable, read-only
+    double bcfk = 0.0;   // received now
     QString paymentFlag; // `bs` of the payment method: "1" paid on the spot
 
     // Receivable = parts + freight − discount; received proposed = the receivable when paid on
@@ -92,11 +92,11 @@ Result<CustomerCredit> customer_credit(const QSqlDatabase &db, const Globals &gl
 bool credit_limit_exceeded(double debt, bool limited, double limit);
 
 namespace settlenotice {
-QString stoppedTrading();   // "此客户己停止住来,不能销售配件给此客户！"
-QString overCreditLimit();  // "此客户欠款金额大于信用额度,不能销售配件给此客户！"
-QString noPaymentMethod();  // "【付款方式】不能为空！"
-QString noInvoiceType();    // "【发票类型】不能为空！"
-QString noCustomer();       // "【客户名称】不能为空！"
+QString stoppedTrading(); // "此客户己停止住来,不能销售配件给此客户！"
+QString overCreditLimit(); // "此客户欠款金额大于信用额度,不能销售配件给此客户！"
+QString noPaymentMethod(); // "【付款方式】不能为空！"
+QString noInvoiceType();   // "【发票类型】不能为空！"
+QString noCustomer();      // "【客户名称】不能为空！"
 } // namespace settlenotice
 
 // What the settlement writes: the dialog's fields and the sales window's boxes.
@@ -106,12 +106,12 @@ struct SettlementInput
     bool auditFirst = false; // "审核出库": leave the stock for the audit (state "2")
     QString zvdate;          // yyyy-MM-dd
     SettlementMoney money;
-    QString fkfs;            // payment method
-    QString fplx;            // invoice type
-    double fplx_sl = 0.0;    // its tax rate
-    QString szzh;            // money account; blank books nothing
+    QString fkfs;         // payment method
+    QString fplx;         // invoice type
+    double fplx_sl = 0.0; // its tax rate
+    QString szzh;         // money account; blank books nothing
     QString ywy, fhfs, dbfs, djbz;
-    DocumentParty party;     // customer, phone, contact, clerk from the sales window
+    DocumentParty party; // customer, phone, contact, clerk from the sales window
 };
 
 struct SettlementResult

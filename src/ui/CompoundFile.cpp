@@ -17,8 +17,8 @@ constexpr quint32 kDifSect = 0xFFFFFFFCu;
 constexpr quint32 kNoStream = 0xFFFFFFFFu;
 constexpr int kMiniStreamCutoff = 4096;
 constexpr int kHeaderDifatEntries = 109;
-constexpr int kFatEntriesPerSector = kSector / 4;          // 128
-constexpr int kDifatEntriesPerSector = kSector / 4 - 1;    // 127 and the next DIFAT sector
+constexpr int kFatEntriesPerSector = kSector / 4;       // 128
+constexpr int kDifatEntriesPerSector = kSector / 4 - 1; // 127 and the next DIFAT sector
 
 void put16(QByteArray &b, int at, quint16 v)
 {
@@ -31,7 +31,8 @@ void put32(QByteArray &b, int at, quint32 v)
 }
 
 // A 128-byte directory entry.
-QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start, quint32 size)
+QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint32 start,
+                          quint32 size)
 {
     QByteArray e(128, '\0');
     if (type != 0) {
@@ -42,8 +43,8 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
     }
     e[66] = static_cast<char>(type);
     e[67] = type != 0 ? 1 : 0; // black: every entry is its own one-node red-black tree
-    put32(e, 68, kNoStream); // left sibling
-    put32(e, 72, kNoStream); // right sibling
+    put32(e, 68, kNoStream);   // left sibling
+    put32(e, 72, kNoStream);   // right sibling
     put32(e, 76, child);
     put32(e, 116, start);
     put32(e, 120, size);
@@ -66,10 +67,11 @@ QByteArray compound_file_with_stream(const QString &streamName, QByteArray strea
     for (;;) {
         const quint32 total = streamSectors + dirSectors + fatSectors + difatSectors;
         const quint32 needFat = (total + kFatEntriesPerSector - 1) / kFatEntriesPerSector;
-        const quint32 needDifat = needFat > kHeaderDifatEntries
-                                      ? (needFat - kHeaderDifatEntries + kDifatEntriesPerSector - 1)
-                                            / kDifatEntriesPerSector
-                                      : 0;
+        const quint32 needDifat =
+            needFat > kHeaderDifatEntries
+                ? (needFat - kHeaderDifatEntries + kDifatEntriesPerSector - 1) /
+                      kDifatEntriesPerSector
+                : 0;
         if (needFat == fatSectors && needDifat == difatSectors)
             break;
         fatSectors = needFat;
@@ -103,7 +105,7 @@ QByteArray compound_file_with_stream(const QString &streamName, QByteArray strea
     put32(header, 40, 0);      // directory sectors (always 0 in version 3)
     put32(header, 44, fatSectors);
     put32(header, 48, dirStart);
-    put32(header, 52, 0);      // transaction signature
+    put32(header, 52, 0); // transaction signature
     put32(header, 56, kMiniStreamCutoff);
     put32(header, 60, kEndOfChain); // no mini FAT
     put32(header, 64, 0);

@@ -10,8 +10,7 @@ void showDatabaseError(const QString &text);
 
 // Shows the error box when the status failed; true when it succeeded.
 bool database_ok(const Status &status);
-template <typename T>
-bool database_ok(const Result<T> &result)
+template <typename T> bool database_ok(const Result<T> &result)
 {
     return database_ok(Status::from(result));
 }

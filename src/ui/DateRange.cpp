@@ -21,12 +21,9 @@ QDateEdit *makeDateEdit(QWidget *parent)
 } // namespace
 
 DateRange::DateRange(const QString &fromCaption, const QString &toCaption, QWidget *parent)
-    : QWidget(parent),
-      m_fromTick(new QCheckBox(fromCaption, this)),
-      m_toTick(new QCheckBox(toCaption, this)),
-      m_fromEdit(makeDateEdit(this)),
-      m_toEdit(makeDateEdit(this)),
-      m_defaultFrom(QDate::currentDate()),
+    : QWidget(parent), m_fromTick(new QCheckBox(fromCaption, this)),
+      m_toTick(new QCheckBox(toCaption, this)), m_fromEdit(makeDateEdit(this)),
+      m_toEdit(makeDateEdit(this)), m_defaultFrom(QDate::currentDate()),
       m_defaultTo(QDate::currentDate())
 {
     auto *layout = new QHBoxLayout(this);

@@ -7,7 +7,8 @@
 DocumentWindow::DocumentWindow(Session &session, QWidget *parent)
     : ShopDialog(parent), m_session(session)
 {
-    m_settle = makeAction(QStringLiteral("settleAction"), QKeySequence(Qt::Key_F1), &DocumentWindow::settle);
+    m_settle = makeAction(QStringLiteral("settleAction"), QKeySequence(Qt::Key_F1),
+                          &DocumentWindow::settle);
     m_new = makeAction(QStringLiteral("newAction"), QKeySequence(Qt::CTRL | Qt::Key_N),
                        &DocumentWindow::newDocument);
     m_save = makeAction(QStringLiteral("saveAction"), QKeySequence(Qt::CTRL | Qt::Key_S),
@@ -34,5 +35,5 @@ void DocumentWindow::showShortcuts()
 {
     const QString text = shortcutNotice();
     if (!text.isEmpty())
-        show_message(text, QStringLiteral("1"), QStringLiteral("1"));
+        msg::notice(text);
 }

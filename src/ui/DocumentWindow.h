@@ -18,10 +18,10 @@ public:
 
     Session &session() const { return m_session; }
 
-    QAction *settleAction() const { return m_settle; }     // F1
-    QAction *newAction() const { return m_new; }           // Ctrl+N
-    QAction *saveAction() const { return m_save; }         // Ctrl+S
-    QAction *openOldAction() const { return m_openOld; }   // F8
+    QAction *settleAction() const { return m_settle; }       // F1
+    QAction *newAction() const { return m_new; }             // Ctrl+N
+    QAction *saveAction() const { return m_save; }           // Ctrl+S
+    QAction *openOldAction() const { return m_openOld; }     // F8
     QAction *shortcutsAction() const { return m_shortcuts; } // Ctrl+H
 
 protected:
@@ -37,7 +37,8 @@ protected:
     bool canClose() override { return closeDocument(); }
 
 private:
-    QAction *makeAction(const QString &name, const QKeySequence &keys, void (DocumentWindow::*slot)());
+    QAction *makeAction(const QString &name, const QKeySequence &keys,
+                        void (DocumentWindow::*slot)());
     void showShortcuts();
 
     Session &m_session;

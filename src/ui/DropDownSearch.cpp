@@ -11,14 +11,16 @@
 #include <QStringListModel>
 
 DropDownSearch::DropDownSearch(QWidget *parent)
-    : QLineEdit(parent), m_model(new QStringListModel(this)), m_completer(new QCompleter(m_model, this))
+    : QLineEdit(parent), m_model(new QStringListModel(this)),
+      m_completer(new QCompleter(m_model, this))
 {
     // Not installed as the line edit's completer: the list changes only when the window searches,
     // not on every key.
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(12);
     m_completer->setWidget(this);
-    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, &DropDownSearch::pick);
+    connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this,
+            &DropDownSearch::pick);
 }
 
 void DropDownSearch::showResults(const QStringList &results)
@@ -62,7 +64,8 @@ void DropDownSearch::pick(const QString &value)
 void DropDownSearch::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !isDroppedDown()) {
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !isDroppedDown()) {
         QLineEdit::keyPressEvent(event); // returnPressed, editingFinished
         event->accept();
         Q_EMIT searchRequested();
@@ -82,7 +85,8 @@ Status dropdown_search(const QSqlDatabase &db, const Globals &globals, const QSt
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return {};
-    if (!dialect::isPlainIdentifier(table) || !dialect::isPlainIdentifier(column) || !order.isValid())
+    if (!dialect::isPlainIdentifier(table) || !dialect::isPlainIdentifier(column) ||
+        !order.isValid())
         return Status::failure(QStringLiteral("下拉查找的表名、列名或排序列不正确"));
     // Only the companion columns the table really has are searched. (PostgreSQL keeps unquoted
     // names in lower case, and its catalog is asked by that name.)
@@ -104,9 +108,9 @@ Status dropdown_search(const QSqlDatabase &db, const Globals &globals, const QSt
     }
     alternatives << dialect::likeCondition(engine, column);
     values << pattern;
-    QString statement = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
-                        + QStringLiteral(" WHERE oper_zv = ? AND (")
-                        + alternatives.join(QStringLiteral(" OR ")) + u')';
+    QString statement = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+                        QStringLiteral(" WHERE oper_zv = ? AND (") +
+                        alternatives.join(QStringLiteral(" OR ")) + u')';
     if (!extraCondition.trimmed().isEmpty()) {
         statement += QStringLiteral(" AND (") + extraCondition + u')';
         values << extraValues;
@@ -119,9 +123,10 @@ Status dropdown_search(const QSqlDatabase &db, const Globals &globals, const QSt
         const QString expr = t.column.compare(column, Qt::CaseInsensitive) == 0
                                  ? column
                                  : (t.direction == Qt::DescendingOrder ? QStringLiteral("MAX(")
-                                                                       : QStringLiteral("MIN("))
-                                       + t.column + u')';
-        orderTerms << expr + (t.direction == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+                                                                       : QStringLiteral("MIN(")) +
+                                       t.column + u')';
+        orderTerms << expr + (t.direction == Qt::DescendingOrder ? QStringLiteral(" DESC")
+                                                                 : QStringLiteral(" ASC"));
     }
     if (!orderTerms.isEmpty())
         statement += QStringLiteral(" ORDER BY ") + orderTerms.join(QStringLiteral(", "));

@@ -47,8 +47,9 @@ private:
 // "_jm" (pinyin) or "_wbjm" (Wubi) companion where the table has them, contains the box's text
 // (Latin letters ignoring case, % and _ literally), and the extra condition with its values, in
 // the given order (a column other than the searched one counts per value by its least value, or
-// its greatest when descending); the results drop down under the box, which gets the focus when there are
-// any. A blank text does nothing. Table, column and order columns must be plain identifiers.
+// its greatest when descending); the results drop down under the box, which gets the focus when
+// there are any. A blank text does nothing. Table, column and order columns must be plain
+// identifiers.
 Status dropdown_search(const QSqlDatabase &db, const Globals &globals, const QString &table,
                        const QString &column, DropDownSearch *box, const SqlOrder &order,
                        const QString &extraCondition = {}, const QVariantList &extraValues = {});

@@ -32,8 +32,8 @@ QLineEdit *textBoxOf(QWidget *w)
 // buttons (press), drop-down searches (search).
 bool keepsEnter(const QWidget *w)
 {
-    if (qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-        || qobject_cast<const QTextEdit *>(w) || qobject_cast<const DropDownSearch *>(w))
+    if (qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+        qobject_cast<const QTextEdit *>(w) || qobject_cast<const DropDownSearch *>(w))
         return true;
     if (qobject_cast<const QAbstractButton *>(w))
         return !qobject_cast<const QCheckBox *>(w) && !qobject_cast<const QRadioButton *>(w);
@@ -43,8 +43,8 @@ bool keepsEnter(const QWidget *w)
 // Controls that use Left themselves.
 bool keepsLeft(const QWidget *w)
 {
-    return qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-           || qobject_cast<const QTextEdit *>(w);
+    return qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const QTextEdit *>(w);
 }
 
 } // namespace

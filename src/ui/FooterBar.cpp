@@ -38,7 +38,8 @@ void FooterBar::paintEvent(QPaintEvent *)
         p.setPen(line);
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.drawLine(cell.topLeft(), cell.topRight());
-        const QString text = withheld(m_view, m_model, logical) ? QString() : m_model->footerText(logical);
+        const QString text =
+            withheld(m_view, m_model, logical) ? QString() : m_model->footerText(logical);
         if (text.isEmpty())
             continue;
         Qt::Alignment align = m_model->alignment(logical);

@@ -90,7 +90,9 @@ FooterGrid::FooterGrid(QWidget *parent) : QWidget(parent), m_model(new GridModel
     connect(m_scroll, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex &current) {
+                Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
+            });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT activated(index.row());
@@ -200,8 +202,8 @@ void FooterGrid::setColumnHidden(int column, bool hidden)
 
 bool FooterGrid::isColumnHidden(int column) const
 {
-    return column < 0 || column >= m_view->horizontalHeader()->count()
-           || m_view->horizontalHeader()->isSectionHidden(column);
+    return column < 0 || column >= m_view->horizontalHeader()->count() ||
+           m_view->horizontalHeader()->isSectionHidden(column);
 }
 
 void FooterGrid::setColumnHidden(const QString &field, bool hidden)
@@ -243,7 +245,8 @@ void FooterGrid::moveColumn(int fromVisual, int toVisual)
 
 // --- data -------------------------------------------------------------------------------------
 
-Status FooterGrid::load(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+Status FooterGrid::load(const QSqlDatabase &db, const QString &statement,
+                        const QVariantList &values)
 {
     auto q = sql::exec(db, statement, values);
     if (!q) {
@@ -456,16 +459,19 @@ bool FooterGrid::saveLayout() const
     QStringList columns;
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
-        columns << m_model->columns().at(logical).field + u':' + QString::number(columnWidth(logical))
-                       + u':' + (h->isSectionHidden(logical) ? u'0' : u'1');
+        columns << m_model->columns().at(logical).field + u':' +
+                       QString::number(columnWidth(logical)) + u':' +
+                       (h->isSectionHidden(logical) ? u'0' : u'1');
     }
     s.setValue(m_layoutKey + QStringLiteral(".Columns"), columns);
     QString sort;
     if (m_sortColumn >= 0 && m_sortColumn < m_model->columns().size())
-        sort = m_model->columns().at(m_sortColumn).field
-               + (m_sortOrder == Qt::AscendingOrder ? QStringLiteral(":asc") : QStringLiteral(":desc"));
+        sort =
+            m_model->columns().at(m_sortColumn).field +
+            (m_sortOrder == Qt::AscendingOrder ? QStringLiteral(":asc") : QStringLiteral(":desc"));
     s.setValue(m_layoutKey + QStringLiteral(".Sort"), sort);
-    s.setValue(m_layoutKey + QStringLiteral(".RowHeight"), m_view->verticalHeader()->defaultSectionSize());
+    s.setValue(m_layoutKey + QStringLiteral(".RowHeight"),
+               m_view->verticalHeader()->defaultSectionSize());
     s.endGroup();
     s.sync();
     return s.status() == QSettings::NoError;
@@ -513,7 +519,8 @@ bool FooterGrid::restoreLayout()
     const int sortColumn = sortParts.size() == 2 ? m_model->columnOf(sortParts.at(0)) : -1;
     if (sortColumn >= 0) {
         h->setSortIndicatorShown(true);
-        h->setSortIndicator(sortColumn, sortParts.at(1) == u"desc" ? Qt::DescendingOrder : Qt::AscendingOrder);
+        h->setSortIndicator(sortColumn,
+                            sortParts.at(1) == u"desc" ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
     m_footer->update();
     return true;
@@ -561,8 +568,8 @@ bool FooterGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (currentRow() >= 0)
                 Q_EMIT activated(currentRow());
             return true;

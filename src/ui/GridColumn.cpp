@@ -51,7 +51,8 @@ QString format_grid_value(const QVariant &value, const QString &format)
     if (!value.isValid() || value.isNull())
         return {};
     if (format.isEmpty()) {
-        if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float) {
+        if (value.metaType().id() == QMetaType::Double ||
+            value.metaType().id() == QMetaType::Float) {
             const double d = value.toDouble();
             if (d == 0.0)
                 return QStringLiteral("0");
@@ -74,7 +75,8 @@ QString format_grid_value(const QVariant &value, const QString &format)
         text = QString::number(dialect::round2(number), 'f', 2);
     } else {
         const double scale = std::pow(10.0, decimals);
-        const double rounded = std::round(QString::number(number * scale, 'g', 15).toDouble()) / scale;
+        const double rounded =
+            std::round(QString::number(number * scale, 'g', 15).toDouble()) / scale;
         text = QString::number(rounded, 'f', decimals);
     }
     // "-0.00" reads as a sign without a value.

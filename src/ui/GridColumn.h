@@ -30,20 +30,26 @@ struct GridColumn
 {
     QString field;
     QString title;
-    int width = 10;             // in characters of the grid's font
-    QString format;             // "" as stored, "0.00" two decimals, ",0.00" with thousands
-                                // separators; any "0", "0.0…", ",0", ",0.0…" works alike
+    int width = 10; // in characters of the grid's font
+    QString format; // "" as stored, "0.00" two decimals, ",0.00" with thousands
+                    // separators; any "0", "0.0…", ",0", ",0.0…" works alike
     ColumnAlign align = ColumnAlign::Auto;
     FooterKind footer = FooterKind::None;
-    QString footerText;         // the label of a FooterKind::Label footer
-    QString sumField;           // a Sum footer of another field of the rows ("" this column's)
-    QString footerFormat;       // the number format of that sum
-    QString sumShownWith;       // that sum shows only while this field's column is shown
+    QString footerText;   // the label of a FooterKind::Label footer
+    QString sumField;     // a Sum footer of another field of the rows ("" this column's)
+    QString footerFormat; // the number format of that sum
+    QString sumShownWith; // that sum shows only while this field's column is shown
     bool visible = true;
 
     GridColumn() = default;
     GridColumn(QString fieldName, QString columnTitle, int widthInChars = 10)
         : field(std::move(fieldName)), title(std::move(columnTitle)), width(widthInChars)
+    {
+    }
+    // From literals: the field in ASCII, the title in UTF-8.
+    GridColumn(const char *fieldName, const char *columnTitle, int widthInChars = 10)
+        : field(QString::fromLatin1(fieldName)), title(QString::fromUtf8(columnTitle)),
+          width(widthInChars)
     {
     }
 

@@ -19,7 +19,7 @@ struct ExportTable
 {
     QList<int> columns; // design positions
     QStringList titles;
-    QList<int> widths;  // characters
+    QList<int> widths; // characters
     QStringList formats;
 };
 
@@ -37,7 +37,6 @@ ExportTable exportTable(const FooterGrid &grid)
     }
     return t;
 }
-
 
 // A cell's number for the workbooks: numbers, and texts of columns with a number format that
 // read as numbers; rounded as the grid shows them.
@@ -81,8 +80,8 @@ QString oneLine(const QString &text)
 
 QString csvField(const QString &s)
 {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r')
-        && !s.startsWith(u' ') && !s.endsWith(u' '))
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r') &&
+        !s.startsWith(u' ') && !s.endsWith(u' '))
         return s;
     QString q = s;
     q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -114,8 +113,8 @@ QString rtfText(const QString &s)
 }
 
 // One line per row, the titles first, fields joined by the separator and written by `field`.
-Status exportDelimited(const FooterGrid &grid, const ExportTable &t, const QString &path, QChar separator,
-                       QString (*field)(const QString &), QString out = {})
+Status exportDelimited(const FooterGrid &grid, const ExportTable &t, const QString &path,
+                       QChar separator, QString (*field)(const QString &), QString out = {})
 {
     QStringList line;
     for (const QString &title : t.titles)
@@ -143,9 +142,9 @@ Status exportCsv(const FooterGrid &grid, const ExportTable &t, const QString &pa
 
 Status exportHtm(const FooterGrid &grid, const ExportTable &t, const QString &path)
 {
-    QString out = QStringLiteral(
-        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n<body>\n"
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta "
+                                 "charset=\"utf-8\">\n<title>%1</title>\n</head>\n<body>\n"
+                                 "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n")
                       .arg(QFileInfo(path).completeBaseName().toHtmlEscaped());
     out += QStringLiteral("<tr>");
     for (const QString &title : t.titles)
@@ -155,7 +154,8 @@ Status exportHtm(const FooterGrid &grid, const ExportTable &t, const QString &pa
         out += QStringLiteral("<tr>");
         for (int i = 0; i < t.columns.size(); ++i) {
             const int c = t.columns.at(i);
-            const bool right = !t.formats.at(i).isEmpty() || is_number_value(grid.columnValue(r, c));
+            const bool right =
+                !t.formats.at(i).isEmpty() || is_number_value(grid.columnValue(r, c));
             out += right ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
             out += grid.displayText(r, c).toHtmlEscaped() + QStringLiteral("</td>");
         }
@@ -171,8 +171,9 @@ Status exportRtf(const FooterGrid &grid, const ExportTable &t, const QString &pa
     int right = 0;
     for (int w : t.widths) {
         right += qMax(4, w) * 120 + 120; // twips: about one character in 120
-        rowDef += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx")
-                  + QString::number(right);
+        rowDef += QStringLiteral(
+                      "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx") +
+                  QString::number(right);
     }
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n"
                                  "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n\\f0\\fs20\n");
@@ -184,8 +185,9 @@ Status exportRtf(const FooterGrid &grid, const ExportTable &t, const QString &pa
         out += rowDef + u'\n';
         for (int i = 0; i < t.columns.size(); ++i) {
             const bool alignRight = !t.formats.at(i).isEmpty();
-            out += QStringLiteral("\\pard\\intbl") + (alignRight ? QStringLiteral("\\qr ") : QStringLiteral(" "))
-                   + rtfText(grid.displayText(r, t.columns.at(i))) + QStringLiteral("\\cell ");
+            out += QStringLiteral("\\pard\\intbl") +
+                   (alignRight ? QStringLiteral("\\qr ") : QStringLiteral(" ")) +
+                   rtfText(grid.displayText(r, t.columns.at(i))) + QStringLiteral("\\cell ");
         }
         out += QStringLiteral("\\row\n");
     }
@@ -262,7 +264,8 @@ Status exportXlsx(const FooterGrid &grid, const ExportTable &t, const QString &p
         formats << fmt;
         worksheet_set_column(sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i),
                              qMax(4, t.widths.at(i)) + 1, nullptr);
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(i), t.titles.at(i).toUtf8().constData(), bold);
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(i),
+                               t.titles.at(i).toUtf8().constData(), bold);
     }
     lxw_error error = LXW_NO_ERROR;
     for (int r = 0; r < grid.rowCount() && error == LXW_NO_ERROR; ++r) {
@@ -362,17 +365,18 @@ bool grid_export(const FooterGrid &grid)
 {
     if (!grid.isOpen() || grid.rowCount() == 0)
         return false;
-    const auto choice = save_file_dialog(QStringLiteral("导出数据"), QStringLiteral("File"), export_filters());
+    const auto choice =
+        save_file_dialog(QStringLiteral("导出数据"), QStringLiteral("File"), export_filters());
     if (!choice)
         return false;
     const auto format = export_format_for_filter(choice->filterIndex);
-    const Status written = format ? export_grid(grid, export_file_name(choice->path, *format), *format)
-                                  : Status::failure(QStringLiteral("未知的导出格式"));
+    const Status written = format
+                               ? export_grid(grid, export_file_name(choice->path, *format), *format)
+                               : Status::failure(QStringLiteral("未知的导出格式"));
     if (!written) {
-        show_message(QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！"), QStringLiteral("3"),
-                     QStringLiteral("1"));
+        msg::error(QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！"));
         return false;
     }
-    show_message(QStringLiteral("数据导出成功！"), QStringLiteral("1"), QStringLiteral("1"));
+    msg::notice(QStringLiteral("数据导出成功！"));
     return true;
 }

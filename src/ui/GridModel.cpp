@@ -118,7 +118,8 @@ void GridModel::recompute()
         if (m_columns.at(c).footer != FooterKind::Sum)
             continue;
         double sum = 0.0;
-        const int other = m_columns.at(c).sumField.isEmpty() ? -1 : fieldIndex(m_columns.at(c).sumField);
+        const int other =
+            m_columns.at(c).sumField.isEmpty() ? -1 : fieldIndex(m_columns.at(c).sumField);
         for (int r = 0; r < m_rows.size(); ++r) {
             const QVariant v = other >= 0 ? m_rows.at(r).value(other) : columnValue(r, c);
             if (v.isNull())

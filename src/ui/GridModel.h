@@ -36,7 +36,10 @@ public:
     void setValue(int row, const QString &field, const QVariant &value);
 
     void setComputed(const QString &field, std::function<QVariant(int)> value);
-    void setRowColours(std::function<RowColours(int)> colours) { m_rowColours = std::move(colours); }
+    void setRowColours(std::function<RowColours(int)> colours)
+    {
+        m_rowColours = std::move(colours);
+    }
 
     // The footer text of a column.
     QString footerText(int column) const;
@@ -61,8 +64,8 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> position
     QList<int> m_source;              // per column: field position, or -1
     QList<QVariantList> m_rows;
-    QList<double> m_sums;             // per column
-    QList<Qt::Alignment> m_alignments; // per column
+    QList<double> m_sums;                                    // per column
+    QList<Qt::Alignment> m_alignments;                       // per column
     QHash<QString, std::function<QVariant(int)>> m_computed; // lower-case field
     std::function<RowColours(int)> m_rowColours;
 };

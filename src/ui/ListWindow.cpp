@@ -84,7 +84,8 @@ ListWindow::ListWindow(Session &session, const ListWindowSetup &setup, QWidget *
     m_grid->setColumns(setup.columns);
     m_grid->setSortable(setup.sortable);
     if (!setup.layoutIni.isEmpty())
-        m_grid->setLayoutStore(session.tempIni(setup.layoutIni), setup.className + u'.' + setup.gridName);
+        m_grid->setLayoutStore(session.tempIni(setup.layoutIni),
+                               setup.className + u'.' + setup.gridName);
     main->addWidget(m_grid, 1);
 
     m_bodyLayout = new QVBoxLayout;
@@ -243,7 +244,8 @@ bool ListWindow::exactMatch() const
     return m_exactAction && m_exactAction->isChecked();
 }
 
-void ListWindow::addTextFilter(SqlFilter &filter, const QStringList &columns, const QString &text) const
+void ListWindow::addTextFilter(SqlFilter &filter, const QStringList &columns,
+                               const QString &text) const
 {
     filter.addText(columns, text, exactMatch());
 }
@@ -327,8 +329,9 @@ void ListWindow::designReport(const QString &templateName)
 
 void ListWindow::showShortcutNotice()
 {
-    const QString text = m_setup.shortcutNotice.isEmpty() ? standardShortcutNotice() : m_setup.shortcutNotice;
-    show_message(text, QStringLiteral("1"), QStringLiteral("1"));
+    const QString text =
+        m_setup.shortcutNotice.isEmpty() ? standardShortcutNotice() : m_setup.shortcutNotice;
+    msg::notice(text);
 }
 
 void ListWindow::firstShow()
@@ -392,4 +395,22 @@ void ListWindow::addBarFilters(SqlFilter &filter) const
         else
             addTextFilter(filter, {c.column}, text);
     }
+}
+
+QString ListWindow::selectList(const QStringList &extraFields) const
+{
+    QStringList fields = extraFields;
+    for (const GridColumn &c : m_setup.columns)
+        if (!fields.contains(c.field))
+            fields << c.field;
+    return fields.join(QStringLiteral(", "));
+}
+
+ListQuery ListWindow::selectFrom(const QString &table, const SqlFilter &filter,
+                                 const QString &order, const QStringList &extraFields) const
+{
+    return ListQuery{QStringLiteral("SELECT ") + selectList(extraFields) +
+                         QStringLiteral(" FROM ") + table + filter.where() +
+                         QStringLiteral(" ORDER BY ") + order,
+                     filter.values()};
 }

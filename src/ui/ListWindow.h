@@ -36,14 +36,14 @@ struct ListQuery
 // What a list window is made of, as data.
 struct ListWindowSetup
 {
-    QString className;             // the window's objectName
+    QString className; // the window's objectName
     QString caption;
     QList<GridColumn> columns;
     QString gridName = QStringLiteral("GridEh");
-    QString templateName;          // the list print template
-    QString shortcutNotice;        // "常用快捷键"; empty: the standard five lines
-    bool sortable = false;         // clicking a title sorts
-    QString layoutIni;             // e.g. "GridColumns.ini": personal layout under TempIni
+    QString templateName;   // the list print template
+    QString shortcutNotice; // "常用快捷键"; empty: the standard five lines
+    bool sortable = false;  // clicking a title sorts
+    QString layoutIni;      // e.g. "GridColumns.ini": personal layout under TempIni
 };
 
 // The frame every list window (histories, queries, records) is built on: a filter bar the
@@ -129,6 +129,14 @@ public:
     static QString standardShortcutNotice();
 
     // --- searching ---------------------------------------------------------------------------
+    // The SELECT list of the window's columns, after the fields the statement needs besides them
+    // (by default "id"); each field once, in that order.
+    QString selectList(const QStringList &extraFields = {QStringLiteral("id")}) const;
+    // SELECT <selectList> FROM <table><the filter's WHERE> ORDER BY <order>, with the filter's
+    // values.
+    ListQuery selectFrom(const QString &table, const SqlFilter &filter,
+                         const QString &order = QStringLiteral("id DESC"),
+                         const QStringList &extraFields = {QStringLiteral("id")}) const;
     // For windows described as data: the statement of the search (nothing: do not search, the
     // builder has told the user why).
     void setQueryBuilder(std::function<std::optional<ListQuery>()> builder);

@@ -19,8 +19,7 @@ double roundTo(double value, int decimals)
 } // namespace
 
 MoneyEdit::MoneyEdit(QWidget *parent)
-    : QLineEdit(parent),
-      m_minimum(-std::numeric_limits<double>::max()),
+    : QLineEdit(parent), m_minimum(-std::numeric_limits<double>::max()),
       m_maximum(std::numeric_limits<double>::max())
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -77,14 +76,15 @@ bool MoneyEdit::commit()
     if (m_committing)
         return true;
     const QString t = text().trimmed();
-    std::optional<double> parsed = t.isEmpty() ? std::optional<double>(0.0) : dialect::parseNumber(t);
+    std::optional<double> parsed =
+        t.isEmpty() ? std::optional<double>(0.0) : dialect::parseNumber(t);
     if (parsed && *parsed >= m_minimum && *parsed <= m_maximum) {
         setValue(*parsed);
         return true;
     }
     // The message box takes the focus, which ends the editing a second time: ignore that one.
     m_committing = true;
-    show_message(parsed ? rangeMessage() : invalidMessage(), QStringLiteral("2"), QStringLiteral("1"));
+    msg::warning(parsed ? rangeMessage() : invalidMessage());
     showValue();
     m_committing = false;
     return false;

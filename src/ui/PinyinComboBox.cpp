@@ -23,8 +23,8 @@ PinyinComboBox::PinyinComboBox(QWidget *parent) : QComboBox(parent)
 
 bool PinyinComboBox::matches(const QString &item, const QString &initials, const QString &typed)
 {
-    return typed.isEmpty() || item.contains(typed, Qt::CaseInsensitive)
-           || initials.contains(typed, Qt::CaseInsensitive);
+    return typed.isEmpty() || item.contains(typed, Qt::CaseInsensitive) ||
+           initials.contains(typed, Qt::CaseInsensitive);
 }
 
 void PinyinComboBox::clearMatchList()
@@ -178,8 +178,8 @@ Status combobox_fill(const QSqlDatabase &db, const Globals &globals, const QStri
                      const QString &column, PinyinComboBox *box, const QString &condition,
                      const QVariantList &values, const QString &dataColumn)
 {
-    if (!dialect::isPlainIdentifier(table) || !dialect::isPlainIdentifier(column)
-        || (!dataColumn.isEmpty() && !dialect::isPlainIdentifier(dataColumn)))
+    if (!dialect::isPlainIdentifier(table) || !dialect::isPlainIdentifier(column) ||
+        (!dataColumn.isEmpty() && !dialect::isPlainIdentifier(dataColumn)))
         return Status::failure(QStringLiteral("下拉列表的表名或列名不正确"));
     QString statement = QStringLiteral("SELECT ") + column;
     if (!dataColumn.isEmpty())

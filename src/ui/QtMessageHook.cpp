@@ -44,7 +44,8 @@ QString QtMessageHook::qtFilter(const QString &filter)
     const QString label = filter.left(bar);
     const QString pattern = filter.mid(bar + 1);
     auto patterns = [](const QString &text) {
-        QStringList parts = text.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+        QStringList parts =
+            text.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
         return parts.join(u' ');
     };
     const QRegularExpressionMatch m =
@@ -62,7 +63,8 @@ bool QtMessageHook::notice(const QString &caption, const QString &text, MessageI
 
 bool QtMessageHook::confirm(const QString &caption, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parentWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -82,26 +84,27 @@ YesNoCancel QtMessageHook::ask(const QString &caption, const QString &text, Mess
     }
 }
 
-std::optional<QString> QtMessageHook::input(const QString &title, const QString &prompt, bool masked)
+std::optional<QString> QtMessageHook::input(const QString &title, const QString &prompt,
+                                            bool masked)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), title, prompt,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal,
-                                               QString(), &ok);
+    const QString text =
+        QInputDialog::getText(parentWindow(), title, prompt,
+                              masked ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
-std::optional<MessageHook::FileChoice> QtMessageHook::saveFile(const QString &title, const QString &fileName,
-                                                               const QStringList &filters)
+std::optional<MessageHook::FileChoice>
+QtMessageHook::saveFile(const QString &title, const QString &fileName, const QStringList &filters)
 {
     QStringList qt;
     for (const QString &f : filters)
         qt << qtFilter(f);
     QString selected = qt.value(0);
-    const QString path = QFileDialog::getSaveFileName(parentWindow(), title, fileName, qt.join(QStringLiteral(";;")),
-                                                      &selected);
+    const QString path = QFileDialog::getSaveFileName(parentWindow(), title, fileName,
+                                                      qt.join(QStringLiteral(";;")), &selected);
     if (path.isEmpty())
         return std::nullopt;
     return FileChoice{path, static_cast<int>(qt.indexOf(selected)) + 1};
@@ -112,7 +115,8 @@ std::optional<QString> QtMessageHook::openFile(const QString &title, const QStri
     QStringList qt;
     for (const QString &f : filters)
         qt << qtFilter(f);
-    const QString path = QFileDialog::getOpenFileName(parentWindow(), title, QString(), qt.join(QStringLiteral(";;")));
+    const QString path = QFileDialog::getOpenFileName(parentWindow(), title, QString(),
+                                                      qt.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -20,6 +20,7 @@ public:
     std::optional<quint32> chooseColour(quint32 initial) override;
 
     // A "名称(*.xls)|*.xls" filter as the file dialog reads it: "名称(*.xls)"; the patterns in
-    // the label's parentheses are separated by blanks ("网页(*.htm; *.html)" -> "网页(*.htm *.html)").
+    // the label's parentheses are separated by blanks ("网页(*.htm; *.html)" -> "网页(*.htm
+    // *.html)").
     static QString qtFilter(const QString &filter);
 };

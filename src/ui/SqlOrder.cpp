@@ -17,6 +17,7 @@ QString SqlOrder::clause() const
         return {};
     QStringList parts;
     for (const Term &t : m_terms)
-        parts << t.column + (t.direction == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        parts << t.column + (t.direction == Qt::DescendingOrder ? QStringLiteral(" DESC")
+                                                                : QStringLiteral(" ASC"));
     return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }

@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kMaxRecordData = 8224;
 
-enum : quint16 {
+enum : quint16
+{
     kBof = 0x0809,
     kEof = 0x000A,
     kCodepage = 0x0042,
@@ -40,7 +41,8 @@ enum : quint16 {
 };
 
 // Cell formats: indexes of the XF records after the 15 style XFs.
-enum : quint16 {
+enum : quint16
+{
     kXfGeneral = 15,
     kXfFixed2,
     kXfThousands2,
@@ -105,18 +107,18 @@ QByteArray bof(quint16 kind)
 QByteArray font(bool bold)
 {
     Bytes b;
-    b.u16(200);                 // height in twentieths of a point: 10 pt
-    b.u16(0);                   // attributes
-    b.u16(0x7FFF);              // colour: automatic
-    b.u16(bold ? 700 : 400);    // weight
-    b.u16(0);                   // super/subscript
-    b.u8(0);                    // underline
-    b.u8(0);                    // family
-    b.u8(0x86);                 // character set: GB2312
+    b.u16(200);              // height in twentieths of a point: 10 pt
+    b.u16(0);                // attributes
+    b.u16(0x7FFF);           // colour: automatic
+    b.u16(bold ? 700 : 400); // weight
+    b.u16(0);                // super/subscript
+    b.u8(0);                 // underline
+    b.u8(0);                 // family
+    b.u8(0x86);              // character set: GB2312
     b.u8(0);
     const QString name = QStringLiteral("宋体");
     b.u8(static_cast<quint8>(name.size()));
-    b.u8(1);                    // UTF-16 characters
+    b.u8(1); // UTF-16 characters
     b.utf16(name);
     return b.data;
 }
@@ -131,9 +133,9 @@ QByteArray xf(quint16 fontIndex, quint16 formatIndex, bool style)
     b.u8(0);                        // rotation
     b.u8(0);                        // indent, shrink, reading order
     b.u8(style ? 0x00 : 0xF8 | (formatIndex ? 0x04 : 0)); // attributes this XF sets
-    b.u32(0);                       // no borders
-    b.u32(0);                       // border colours, no fill pattern
-    b.u16(0x20C0);                  // default pattern colours
+    b.u32(0);                                             // no borders
+    b.u32(0);                                             // border colours, no fill pattern
+    b.u16(0x20C0);                                        // default pattern colours
     return b.data;
 }
 
@@ -178,7 +180,8 @@ SharedStrings buildSharedStrings(const QStringList &strings, quint32 totalUses)
         if (room() < 3 + (s.isEmpty() ? 0 : 2))
             flush();
         if (i % out.bucketSize == 0)
-            out.bucketStarts.append({static_cast<int>(out.records.size()), static_cast<int>(cur.data.size())});
+            out.bucketStarts.append(
+                {static_cast<int>(out.records.size()), static_cast<int>(cur.data.size())});
         cur.u16(static_cast<quint16>(s.size()));
         cur.u8(1); // UTF-16 characters
         int at = 0;
@@ -276,12 +279,12 @@ QByteArray XlsWriter::workbook() const
     record(globals, kFont, font(false));
     for (int i = 0; i < 15; ++i)
         record(globals, kXf, xf(0, 0, true));
-    record(globals, kXf, xf(0, 0, false));    // general
-    record(globals, kXf, xf(0, 2, false));    // 0.00
-    record(globals, kXf, xf(0, 4, false));    // #,##0.00
-    record(globals, kXf, xf(0, 1, false));    // 0
-    record(globals, kXf, xf(0, 3, false));    // #,##0
-    record(globals, kXf, xf(1, 0, false));    // bold text
+    record(globals, kXf, xf(0, 0, false)); // general
+    record(globals, kXf, xf(0, 2, false)); // 0.00
+    record(globals, kXf, xf(0, 4, false)); // #,##0.00
+    record(globals, kXf, xf(0, 1, false)); // 0
+    record(globals, kXf, xf(0, 3, false)); // #,##0
+    record(globals, kXf, xf(1, 0, false)); // bold text
     {
         Bytes b;
         b.u16(0x8000); // built-in style, XF 0
@@ -396,7 +399,8 @@ QByteArray XlsWriter::workbook() const
 Status XlsWriter::save(const QString &path) const
 {
     if (m_overflow)
-        return Status::failure(QStringLiteral("数据超出了 Excel 97-2003 工作表的大小（65536 行，256 列）"));
+        return Status::failure(
+            QStringLiteral("数据超出了 Excel 97-2003 工作表的大小（65536 行，256 列）"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(file.errorString());

@@ -36,20 +36,22 @@ const QString kDisabledUser = QStringLiteral("停用员工");
 const QString kDisabledPassword = QStringLiteral("off-1");
 
 // Adds a user to the current account set of `db`.
-Status addUser(const QSqlDatabase &db, const QString &code, const QString &name, const QString &password,
-               const QString &valid, const QString &othersDocs, const QString &rights = QString())
+Status addUser(const QSqlDatabase &db, const QString &code, const QString &name,
+               const QString &password, const QString &valid, const QString &othersDocs,
+               const QString &rights = QString())
 {
     return Status::from(sql::exec(
         db,
-        QStringLiteral("INSERT INTO TableUsers (DM, MC, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, oper_zv) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO TableUsers (DM, MC, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, oper_zv) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {code, name, password_hash(password), valid, othersDocs, QStringLiteral("*N*"), rights,
          QStringLiteral("@ZORVANE@")}));
 }
 
 // Registers and creates another account set of the installation, with one user of its own.
-Status addAccountSet(Driver &d, const QString &database, const QString &name, const QString &visibility,
-                     const QString &userName)
+Status addAccountSet(Driver &d, const QString &database, const QString &name,
+                     const QString &visibility, const QString &userName)
 {
     const ServerParams params = d.settings().serverParams();
     if (Status s = connection::create(params, database); !s)
@@ -61,24 +63,27 @@ Status addAccountSet(Driver &d, const QString &database, const QString &name, co
             return Status::failure(db.error());
         if (Status e = schema::ensureCurrent(*db); !e)
             return e;
-        return addUser(*db, QStringLiteral("01"), userName, QStringLiteral("pw-") + userName, QStringLiteral("√"),
-                       QStringLiteral("√"));
+        return addUser(*db, QStringLiteral("01"), userName, QStringLiteral("pw-") + userName,
+                       QStringLiteral("√"), QStringLiteral("√"));
     }();
     connection::close(conn);
     if (!s)
         return s;
     return Status::from(sql::exec(
         d.data().Conn_zvzt(),
-        QStringLiteral("INSERT INTO SystemAccountSet (ztmc, ztconn, cjsj, sjkmc, ztsm, ztbs, sjkbs, oper_zv) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {name, QString(QStringLiteral("database=") + database), QStringLiteral("2024-05-01 09:00:00"), database,
-         QStringLiteral("测试帐套"), visibility, QStringLiteral("NO"), QStringLiteral("@ZORVANE@")}));
+        QStringLiteral(
+            "INSERT INTO SystemAccountSet (ztmc, ztconn, cjsj, sjkmc, ztsm, ztbs, sjkbs, oper_zv) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {name, QString(QStringLiteral("database=") + database),
+         QStringLiteral("2024-05-01 09:00:00"), database, QStringLiteral("测试帐套"), visibility,
+         QStringLiteral("NO"), QStringLiteral("@ZORVANE@")}));
 }
 
 // Settings of a new installation of its own on this run's engine, in the folder.
 ConnectionSettings newInstallation(const QTemporaryDir &dir, const QString &prefix)
 {
-    ConnectionSettings settings = testdb::installationSettings(dir.filePath(QStringLiteral("work")));
+    ConnectionSettings settings =
+        testdb::installationSettings(dir.filePath(QStringLiteral("work")));
     settings.databasePrefix += prefix;
     return settings;
 }
@@ -130,8 +135,8 @@ void TestLogin::initTestCase()
     QVERIFY2(m_shared->ready(), qPrintable(m_shared->setupError()));
     SHOP_VERIFY_OK(addUser(m_shared->db(), QStringLiteral("07"), kDisabledUser, kDisabledPassword,
                            QStringLiteral("×"), QStringLiteral("√")));
-    SHOP_VERIFY_OK(addUser(m_shared->db(), QStringLiteral("08"), QStringLiteral("收银员"), QStringLiteral("cash-1"),
-                           QStringLiteral("√"), QStringLiteral("×")));
+    SHOP_VERIFY_OK(addUser(m_shared->db(), QStringLiteral("08"), QStringLiteral("收银员"),
+                           QStringLiteral("cash-1"), QStringLiteral("√"), QStringLiteral("×")));
     m_shared->loginWindow()->reloadUsers();
 }
 
@@ -161,14 +166,21 @@ void TestLogin::refusedLogins_data()
     const QString title = TForm_user::applicationTitle();
     const QString wrong = QStringLiteral("您输入的用户或密码不正确？");
     const QString app = QStringLiteral("Zorvane软件");
-    QTest::newRow("blank user") << "   " << "x" << "【用户】不能为空！" << title << "zv_username" << false;
-    QTest::newRow("blank password") << Driver::userName() << "" << "【密码】不能为空！" << title << "zv_password" << false;
-    QTest::newRow("password of blanks") << Driver::userName() << "   " << "【密码】不能为空！" << title << "zv_password"
-                                        << false;
-    QTest::newRow("wrong password") << Driver::userName() << "wrong" << wrong << app << "zv_username" << true;
-    QTest::newRow("password of another user") << Driver::userName() << "cash-1" << wrong << app << "zv_username" << true;
-    QTest::newRow("unknown user") << "没有这个人" << Driver::password() << wrong << app << "zv_username" << true;
-    QTest::newRow("invalid user ×") << kDisabledUser << kDisabledPassword << wrong << app << "zv_username" << true;
+    QTest::newRow("blank user") << "   "
+                                << "x"
+                                << "【用户】不能为空！" << title << "zv_username" << false;
+    QTest::newRow("blank password") << Driver::userName() << ""
+                                    << "【密码】不能为空！" << title << "zv_password" << false;
+    QTest::newRow("password of blanks") << Driver::userName() << "   "
+                                        << "【密码】不能为空！" << title << "zv_password" << false;
+    QTest::newRow("wrong password")
+        << Driver::userName() << "wrong" << wrong << app << "zv_username" << true;
+    QTest::newRow("password of another user")
+        << Driver::userName() << "cash-1" << wrong << app << "zv_username" << true;
+    QTest::newRow("unknown user") << "没有这个人" << Driver::password() << wrong << app
+                                  << "zv_username" << true;
+    QTest::newRow("invalid user ×")
+        << kDisabledUser << kDisabledPassword << wrong << app << "zv_username" << true;
 }
 
 void TestLogin::refusedLogins()
@@ -186,7 +198,8 @@ void TestLogin::refusedLogins()
     QVERIFY(d.expectNotice(notice));
     QCOMPARE(d.messages().boxes().last().caption, caption);
     QCOMPARE(d.messages().boxes().last().icon, MessageIcon::Information);
-    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+             focus);
     auto *box = d.find<QComboBox>(QStringLiteral("zv_username"));
     auto *pw = d.find<QLineEdit>(QStringLiteral("zv_password"));
     if (cleared) {
@@ -248,8 +261,9 @@ void TestLogin::ownDocuments()
     QFETCH(bool, ownOnly);
     Driver d;
     QVERIFY2(d.ready(), qPrintable(d.setupError()));
-    SHOP_VERIFY_OK(addUser(d.db(), QStringLiteral("09"), QStringLiteral("业务员"), QStringLiteral("sales-1"),
-                           QStringLiteral("√"), othersDocs, QStringLiteral("*zv90*")));
+    SHOP_VERIFY_OK(addUser(d.db(), QStringLiteral("09"), QStringLiteral("业务员"),
+                           QStringLiteral("sales-1"), QStringLiteral("√"), othersDocs,
+                           QStringLiteral("*zv90*")));
     QVERIFY(d.loginAs(QStringLiteral("业务员"), QStringLiteral("sales-1")));
     const Globals &g = d.globals();
     QCOMPARE(g.CurrentUserCode, QStringLiteral("09"));
@@ -303,10 +317,10 @@ void TestLogin::accountSets()
 {
     Driver d;
     QVERIFY2(d.ready(), qPrintable(d.setupError()));
-    SHOP_VERIFY_OK(addAccountSet(d, QStringLiteral("zvqpdata1"), QStringLiteral("分店帐套"), QStringLiteral("显示"),
-                                 QStringLiteral("分店员")));
-    SHOP_VERIFY_OK(addAccountSet(d, QStringLiteral("zvqpdata2"), QStringLiteral("隐藏帐套"), QStringLiteral("隐藏"),
-                                 QStringLiteral("隐藏员")));
+    SHOP_VERIFY_OK(addAccountSet(d, QStringLiteral("zvqpdata1"), QStringLiteral("分店帐套"),
+                                 QStringLiteral("显示"), QStringLiteral("分店员")));
+    SHOP_VERIFY_OK(addAccountSet(d, QStringLiteral("zvqpdata2"), QStringLiteral("隐藏帐套"),
+                                 QStringLiteral("隐藏"), QStringLiteral("隐藏员")));
     QVERIFY(d.type(QStringLiteral("zv_username"), QStringLiteral("半截")));
     QVERIFY(d.type(QStringLiteral("zv_password"), QStringLiteral("半截")));
 
@@ -318,14 +332,17 @@ void TestLogin::accountSets()
     QCOMPARE(chooser->pos(), d.loginWindow()->frameGeometry().topLeft());
     auto *grid = d.find<FooterGrid>(QStringLiteral("GridEh_zt"));
     QCOMPARE(grid->rowCount(), 2);
-    QCOMPARE(d.cell(QStringLiteral("GridEh_zt"), 0, QStringLiteral("ztmc")).toString(), QStringLiteral("zvqpdata"));
-    QCOMPARE(d.cell(QStringLiteral("GridEh_zt"), 1, QStringLiteral("ztmc")).toString(), QStringLiteral("分店帐套"));
+    QCOMPARE(d.cell(QStringLiteral("GridEh_zt"), 0, QStringLiteral("ztmc")).toString(),
+             QStringLiteral("zvqpdata"));
+    QCOMPARE(d.cell(QStringLiteral("GridEh_zt"), 1, QStringLiteral("ztmc")).toString(),
+             QStringLiteral("分店帐套"));
     QCOMPARE(grid->columnFields(), QStringList({"ztmc", "cjsj", "ztsm"}));
 
     // Ctrl+Alt+F12 shows the hidden set too.
     QVERIFY(d.key(QStringLiteral("GridEh_zt"), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier));
     QCOMPARE(grid->rowCount(), 3);
-    QCOMPARE(d.cell(QStringLiteral("GridEh_zt"), 2, QStringLiteral("ztmc")).toString(), QStringLiteral("隐藏帐套"));
+    QCOMPARE(d.cell(QStringLiteral("GridEh_zt"), 2, QStringLiteral("ztmc")).toString(),
+             QStringLiteral("隐藏帐套"));
 
     // Choosing the branch set re-points the working connection and reloads the user list.
     grid->setCurrentRow(1);
@@ -340,7 +357,10 @@ void TestLogin::accountSets()
     QCOMPARE(d.find<QLineEdit>(QStringLiteral("zv_password"))->text(), QString());
     QCOMPARE(d.loginWindow()->focusWidget(), d.find(QStringLiteral("zv_username")));
     // The registry connection stays on the first database.
-    QCOMPARE(sql::scalar(d.data().Conn_zvzt(), QStringLiteral("SELECT count(*) FROM SystemAccountSet"))->toInt(), 3);
+    QCOMPARE(
+        sql::scalar(d.data().Conn_zvzt(), QStringLiteral("SELECT count(*) FROM SystemAccountSet"))
+            ->toInt(),
+        3);
     QCOMPARE(d.query(QStringLiteral("SELECT count(*) FROM SystemAccountSet")).toInt(), 0);
 
     // The first set's user is unknown here; the branch's user logs in.
@@ -367,7 +387,8 @@ void TestLogin::accountSets()
 
     QVERIFY(d.loginAs(Driver::userName(), Driver::password()));
     QCOMPARE(d.find<QLabel>(QStringLiteral("status_user"))->text(),
-             QStringLiteral("当前帐套：zvqpdata    用户名：") + Driver::userName() + QStringLiteral("  "));
+             QStringLiteral("当前帐套：zvqpdata    用户名：") + Driver::userName() +
+                 QStringLiteral("  "));
     QCOMPARE(d.unreadNotices(), QStringList());
 }
 
@@ -384,16 +405,21 @@ void TestLogin::firstUsers()
 
     QCOMPARE(*has_users(db, g), false);
     // Bad input is refused and leaves nothing behind.
-    QVERIFY(!create_first_users(db, g, QStringLiteral("  "), QStringLiteral("a"), QStringLiteral("m")));
+    QVERIFY(
+        !create_first_users(db, g, QStringLiteral("  "), QStringLiteral("a"), QStringLiteral("m")));
     QVERIFY(!create_first_users(db, g, QStringLiteral("甲"), QString(), QStringLiteral("m")));
     QVERIFY(!create_first_users(db, g, QStringLiteral("甲"), QStringLiteral("a"), QString()));
-    QVERIFY(!create_first_users(db, g, super_administrator_name(), QStringLiteral("a"), QStringLiteral("m")));
+    QVERIFY(!create_first_users(db, g, super_administrator_name(), QStringLiteral("a"),
+                                QStringLiteral("m")));
     QCOMPARE(*has_users(db, g), false);
 
-    SHOP_VERIFY_OK(create_first_users(db, g, QStringLiteral(" 老板 "), QStringLiteral("boss-1"), QStringLiteral("m-1")));
+    SHOP_VERIFY_OK(create_first_users(db, g, QStringLiteral(" 老板 "), QStringLiteral("boss-1"),
+                                      QStringLiteral("m-1")));
     QCOMPARE(*has_users(db, g), true);
-    auto q = sql::exec(db, QStringLiteral("SELECT DM, MC, MC_JM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, MM FROM TableUsers "
-                                          "ORDER BY id"));
+    auto q = sql::exec(
+        db, QStringLiteral(
+                "SELECT DM, MC, MC_JM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, MM FROM TableUsers "
+                "ORDER BY id"));
     SHOP_VERIFY_OK(q);
     QVERIFY(q->next());
     QCOMPARE(q->value(1).toString(), QStringLiteral("老板"));
@@ -403,7 +429,8 @@ void TestLogin::firstUsers()
     QCOMPARE(q->value(5).toString(), QStringLiteral("*N*"));
     // Every right code in the order of the rights pages.
     QCOMPARE(q->value(6).toString(), all_rights_text());
-    QVERIFY(q->value(6).toString().startsWith(QStringLiteral("*zv1*,*zv2*,*zv3*,*zv9*,*zv10*,*zv4*")));
+    QVERIFY(
+        q->value(6).toString().startsWith(QStringLiteral("*zv1*,*zv2*,*zv3*,*zv9*,*zv10*,*zv4*")));
     QVERIFY(q->value(6).toString().endsWith(QStringLiteral("*zv400*,*zv401*,*zv402*")));
     QCOMPARE(q->value(6).toString().count(u','), right_codes().size() - 1);
     QVERIFY(password_verify(q->value(7).toString(), QStringLiteral("boss-1")));
@@ -416,7 +443,8 @@ void TestLogin::firstUsers()
     QVERIFY(!q->next());
 
     // Only a new installation gets first users.
-    QVERIFY(!create_first_users(db, g, QStringLiteral("乙"), QStringLiteral("b"), QStringLiteral("m")));
+    QVERIFY(
+        !create_first_users(db, g, QStringLiteral("乙"), QStringLiteral("b"), QStringLiteral("m")));
     QCOMPARE(sql::scalar(db, QStringLiteral("SELECT count(*) FROM TableUsers"))->toInt(), 2);
 
     // The login check: by name and password, valid users only.
@@ -449,10 +477,14 @@ void TestLogin::maintenancePassword()
         auto other = connection::open(params, QStringLiteral("zvqpdata5"), QStringLiteral("maint"));
         SHOP_VERIFY_OK(other);
         SHOP_VERIFY_OK(schema::ensureCurrent(*other));
-        QCOMPARE(*check_maintenance_password(*other, d.globals(), Driver::maintenancePassword(), d.data().Conn_zvzt()),
+        QCOMPARE(*check_maintenance_password(*other, d.globals(), Driver::maintenancePassword(),
+                                             d.data().Conn_zvzt()),
                  true);
-        QCOMPARE(*check_maintenance_password(*other, d.globals(), QStringLiteral("wrong"), d.data().Conn_zvzt()), false);
-        QCOMPARE(*check_maintenance_password(*other, d.globals(), Driver::maintenancePassword()), false);
+        QCOMPARE(*check_maintenance_password(*other, d.globals(), QStringLiteral("wrong"),
+                                             d.data().Conn_zvzt()),
+                 false);
+        QCOMPARE(*check_maintenance_password(*other, d.globals(), Driver::maintenancePassword()),
+                 false);
     }
     connection::close(QStringLiteral("maint"));
 }
@@ -498,7 +530,8 @@ void TestLogin::firstStartDialog()
     auto *box = startup.loginWindow()->findChild<QComboBox *>(QStringLiteral("zv_username"));
     QCOMPARE(box->count(), 1);
     QCOMPARE(box->itemText(0), QStringLiteral("老板"));
-    QVERIFY(*check_maintenance_password(startup.session()->db(), startup.session()->globals(), QStringLiteral("m-1")));
+    QVERIFY(*check_maintenance_password(startup.session()->db(), startup.session()->globals(),
+                                        QStringLiteral("m-1")));
     QVERIFY(d.type(QStringLiteral("zv_username"), QStringLiteral("老板")));
     QVERIFY(d.type(QStringLiteral("zv_password"), QStringLiteral("boss-1")));
     QVERIFY(d.press(QStringLiteral("zv_ok")));
@@ -608,8 +641,8 @@ void TestLogin::settingsFromLoginWindow()
     {
         TData data(settings, QStringLiteral("again"));
         SHOP_VERIFY_OK(data.open());
-        SHOP_VERIFY_OK(create_first_users(data.Conn_zv(), Globals(), QStringLiteral("老板"), QStringLiteral("b-1"),
-                                          QStringLiteral("m-1")));
+        SHOP_VERIFY_OK(create_first_users(data.Conn_zv(), Globals(), QStringLiteral("老板"),
+                                          QStringLiteral("b-1"), QStringLiteral("m-1")));
     }
 
     Startup startup(path, WindowTable::all());

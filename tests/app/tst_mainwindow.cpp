@@ -19,10 +19,10 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -69,118 +69,118 @@ struct Expected
 
 // The menu as the program's documentation tells it, item by item.
 const Expected kMenu[] = {
-        {"XT", "系统维护", ""},
-        {"XT_A", "&A.系统帐套", "zv1"},
-        {"XT_B", "&B.系统参数", "zv2"},
-        {"XT_C", "&C.系统用户", "zv3"},
-        {"XT_D", "&D.修改密码", "zv4"},
-        {"XT_E", "&E.数据备份", "zv5"},
-        {"XT_F", "&F.系统数据", "zv6"},
-        {"XT_F_1", "1.数据转移", "zv7"},
-        {"XT_F_2", "2.删除数据", "zv8"},
-        {"XT_G", "&G.更换用户", ""},
-        {"XT_H", "&H.锁定系统", ""},
-        {"XT_I", "&I.退出系统", ""},
-        {"JH", "进货管理", ""},
-        {"JH_A", "&A.入库单", "zv20"},
-        {"JH_B", "&B.入库查询", "zv21"},
-        {"JH_C", "&C.订货单", "zv26"},
-        {"JH_D", "&D.订货查询", "zv27"},
-        {"JH_E", "&E.调拨单", "zv32"},
-        {"JH_F", "&F.调拨查询", "zv33"},
-        {"JH_G", "&G.退货单", "zv38"},
-        {"JH_H", "&H.退货查询", "zv39"},
-        {"JH_I", "&I.预订配件查询", "zv44"},
-        {"KC", "库存管理", ""},
-        {"KC_A", "&A.库存配件查询", "zv60"},
-        {"KC_B", "&B.库存配件修改", "zv61"},
-        {"KC_C", "&C.库存修改跟踪", "zv62"},
-        {"KC_D", "&D.库存删除跟踪", "zv63"},
-        {"KC_E", "&E.库存退货跟踪", "zv64"},
-        {"KC_F", "&F.库存结存查询", "zv65"},
-        {"KC_G", "&G.库存报损查询", "zv66"},
-        {"KC_H", "&H.库存调仓查询", "zv67"},
-        {"KC_I", "&I.库存盘点", "zv68"},
-        {"KC_J", "&J.盘点查询", "zv69"},
-        {"KC_J_1", "1.盘点历史(单据)查询", "zv70"},
-        {"KC_J_2", "2.盘点历史(明细)查询", "zv71"},
-        {"KC_K", "&K.库存缺货查询", "zv72"},
-        {"KC_L", "&L.库存积压查询", "zv73"},
-        {"XS", "销售管理", ""},
-        {"XS_A", "&A.销售单", "zv90"},
-        {"XS_B", "&B.销售查询", "zv91"},
-        {"XS_C", "&C.预售单", "zv96"},
-        {"XS_D", "&D.预售查询", "zv97"},
-        {"XS_E", "&E.报价单", "zv102"},
-        {"XS_F", "&F.报价查询", "zv103"},
-        {"XS_G", "&G.调拨单", "zv108"},
-        {"XS_H", "&H.调拨查询", "zv109"},
-        {"XS_I", "&I.退货单", "zv114"},
-        {"XS_J", "&J.退货查询", "zv115"},
-        {"XS_K", "&K.销售追款", "zv120"},
-        {"XS_L", "&L.急件查询", "zv121"},
-        {"ZW", "往来帐务", ""},
-        {"ZW_A", "&A.应收帐款", "zv150"},
-        {"ZW_A_1", "1.收款", "zv151"},
-        {"ZW_A_2", "2.收款历史", "zv152"},
-        {"ZW_A_3", "3.欠款清单", "zv153"},
-        {"ZW_B", "&B.应付帐款", "zv154"},
-        {"ZW_B_1", "1.付款", "zv155"},
-        {"ZW_B_2", "2.付款历史", "zv156"},
-        {"ZW_B_3", "3.付款清单", "zv157"},
-        {"ZW_C", "&C.进销审核", "zv158"},
-        {"ZW_C_1", "1.销售审核", "zv159"},
-        {"ZW_C_2", "2.进货审核", "zv160"},
-        {"ZW_D", "&D.收入支出", "zv161"},
-        {"ZW_D_1", "1.收支登记", "zv162"},
-        {"ZW_D_2", "2.收支审核", "zv163"},
-        {"ZW_E", "&E.现金银行", "zv164"},
-        {"TJ", "统计分析", ""},
-        {"TJ_A", "&A.销售统计", "zv180"},
-        {"TJ_A_1", "1.销售单据统计", "zv181"},
-        {"TJ_A_2", "2.销售明细统计", "zv182"},
-        {"TJ_B", "&B.进货统计", "zv183"},
-        {"TJ_B_1", "1.进货单据统计", "zv184"},
-        {"TJ_B_2", "2.进货明细统计", "zv185"},
-        {"TJ_C", "&C.经理查询", "zv186"},
-        {"TJ_D", "&D.资金流水帐", "zv187"},
-        {"TJ_E", "&E.配件排行榜", "zv188"},
-        {"TJ_F", "&F.客户排行榜", "zv189"},
-        {"TJ_G", "&G.出入库对帐单", "zv190"},
-        {"TJ_H", "&H.配件销售月汇表", "zv191"},
-        {"TJ_I", "&I.帐面库存汇总表", "zv192"},
-        {"TJ_J", "&J.图形统计分析", "zv193"},
-        {"TJ_J_1", "1.配件销售图形", "zv194"},
-        {"TJ_J_2", "2.客户排行图形", "zv195"},
-        {"TJ_J_3", "3.配件采购图形", "zv196"},
-        {"KH", "客户管理", ""},
-        {"KH_A", "&A.客户档案", "zv210"},
-        {"KH_B", "&B.供应商档案", "zv211"},
-        {"ZL", "基础资料", ""},
-        {"ZL_A", "&A.数据字典", "zv220"},
-        {"ZL_A_1", "1.车型品牌", ""},
-        {"ZL_A_16", "16.收支项目", ""},
-        {"ZL_B", "&B.配件属性", "zv221"},
-        {"ZL_C", "&C.配件名称", "zv222"},
-        {"ZL_D", "&D.员工档案", "zv223"},
-        {"ZL_E", "&E.期初库存登记", "zv224"},
-        {"FZ", "辅助工具", ""},
-        {"FZ_A", "&A.报表编辑器", "zv240"},
-        {"FZ_B", "&B.更换界面", ""},
-        {"FZ_0", "&C.更换图片", ""},
-        {"FZ_C", "&B.备忘录", "zv242"},
-        {"FZ_D", "&C.万历年", "zv243"},
-        {"FZ_E", "&D.计算器", "zv244"},
-        {"FZ_F", "&E.打字练习", "zv245"},
-        {"DX", "短信中心", ""},
-        {"DX_A", "&A.发送短信", "zv400"},
-        {"DX_B", "&B.己发短信查询", "zv401"},
-        {"DX_C", "&C.常用短信用语", "zv402"},
-        {"BZ", "帮助", ""},
-        {"BZ_A", "&A.主题        Ctr+H", ""},
-        {"BZ_B", "&B.官方网站", ""},
-        {"BZ_C", "&C.技术论坛", ""},
-        {"BZ_D", "&D.关于我们", ""},
+    {"XT", "系统维护", ""},
+    {"XT_A", "&A.系统帐套", "zv1"},
+    {"XT_B", "&B.系统参数", "zv2"},
+    {"XT_C", "&C.系统用户", "zv3"},
+    {"XT_D", "&D.修改密码", "zv4"},
+    {"XT_E", "&E.数据备份", "zv5"},
+    {"XT_F", "&F.系统数据", "zv6"},
+    {"XT_F_1", "1.数据转移", "zv7"},
+    {"XT_F_2", "2.删除数据", "zv8"},
+    {"XT_G", "&G.更换用户", ""},
+    {"XT_H", "&H.锁定系统", ""},
+    {"XT_I", "&I.退出系统", ""},
+    {"JH", "进货管理", ""},
+    {"JH_A", "&A.入库单", "zv20"},
+    {"JH_B", "&B.入库查询", "zv21"},
+    {"JH_C", "&C.订货单", "zv26"},
+    {"JH_D", "&D.订货查询", "zv27"},
+    {"JH_E", "&E.调拨单", "zv32"},
+    {"JH_F", "&F.调拨查询", "zv33"},
+    {"JH_G", "&G.退货单", "zv38"},
+    {"JH_H", "&H.退货查询", "zv39"},
+    {"JH_I", "&I.预订配件查询", "zv44"},
+    {"KC", "库存管理", ""},
+    {"KC_A", "&A.库存配件查询", "zv60"},
+    {"KC_B", "&B.库存配件修改", "zv61"},
+    {"KC_C", "&C.库存修改跟踪", "zv62"},
+    {"KC_D", "&D.库存删除跟踪", "zv63"},
+    {"KC_E", "&E.库存退货跟踪", "zv64"},
+    {"KC_F", "&F.库存结存查询", "zv65"},
+    {"KC_G", "&G.库存报损查询", "zv66"},
+    {"KC_H", "&H.库存调仓查询", "zv67"},
+    {"KC_I", "&I.库存盘点", "zv68"},
+    {"KC_J", "&J.盘点查询", "zv69"},
+    {"KC_J_1", "1.盘点历史(单据)查询", "zv70"},
+    {"KC_J_2", "2.盘点历史(明细)查询", "zv71"},
+    {"KC_K", "&K.库存缺货查询", "zv72"},
+    {"KC_L", "&L.库存积压查询", "zv73"},
+    {"XS", "销售管理", ""},
+    {"XS_A", "&A.销售单", "zv90"},
+    {"XS_B", "&B.销售查询", "zv91"},
+    {"XS_C", "&C.预售单", "zv96"},
+    {"XS_D", "&D.预售查询", "zv97"},
+    {"XS_E", "&E.报价单", "zv102"},
+    {"XS_F", "&F.报价查询", "zv103"},
+    {"XS_G", "&G.调拨单", "zv108"},
+    {"XS_H", "&H.调拨查询", "zv109"},
+    {"XS_I", "&I.退货单", "zv114"},
+    {"XS_J", "&J.退货查询", "zv115"},
+    {"XS_K", "&K.销售追款", "zv120"},
+    {"XS_L", "&L.急件查询", "zv121"},
+    {"ZW", "往来帐务", ""},
+    {"ZW_A", "&A.应收帐款", "zv150"},
+    {"ZW_A_1", "1.收款", "zv151"},
+    {"ZW_A_2", "2.收款历史", "zv152"},
+    {"ZW_A_3", "3.欠款清单", "zv153"},
+    {"ZW_B", "&B.应付帐款", "zv154"},
+    {"ZW_B_1", "1.付款", "zv155"},
+    {"ZW_B_2", "2.付款历史", "zv156"},
+    {"ZW_B_3", "3.付款清单", "zv157"},
+    {"ZW_C", "&C.进销审核", "zv158"},
+    {"ZW_C_1", "1.销售审核", "zv159"},
+    {"ZW_C_2", "2.进货审核", "zv160"},
+    {"ZW_D", "&D.收入支出", "zv161"},
+    {"ZW_D_1", "1.收支登记", "zv162"},
+    {"ZW_D_2", "2.收支审核", "zv163"},
+    {"ZW_E", "&E.现金银行", "zv164"},
+    {"TJ", "统计分析", ""},
+    {"TJ_A", "&A.销售统计", "zv180"},
+    {"TJ_A_1", "1.销售单据统计", "zv181"},
+    {"TJ_A_2", "2.销售明细统计", "zv182"},
+    {"TJ_B", "&B.进货统计", "zv183"},
+    {"TJ_B_1", "1.进货单据统计", "zv184"},
+    {"TJ_B_2", "2.进货明细统计", "zv185"},
+    {"TJ_C", "&C.经理查询", "zv186"},
+    {"TJ_D", "&D.资金流水帐", "zv187"},
+    {"TJ_E", "&E.配件排行榜", "zv188"},
+    {"TJ_F", "&F.客户排行榜", "zv189"},
+    {"TJ_G", "&G.出入库对帐单", "zv190"},
+    {"TJ_H", "&H.配件销售月汇表", "zv191"},
+    {"TJ_I", "&I.帐面库存汇总表", "zv192"},
+    {"TJ_J", "&J.图形统计分析", "zv193"},
+    {"TJ_J_1", "1.配件销售图形", "zv194"},
+    {"TJ_J_2", "2.客户排行图形", "zv195"},
+    {"TJ_J_3", "3.配件采购图形", "zv196"},
+    {"KH", "客户管理", ""},
+    {"KH_A", "&A.客户档案", "zv210"},
+    {"KH_B", "&B.供应商档案", "zv211"},
+    {"ZL", "基础资料", ""},
+    {"ZL_A", "&A.数据字典", "zv220"},
+    {"ZL_A_1", "1.车型品牌", ""},
+    {"ZL_A_16", "16.收支项目", ""},
+    {"ZL_B", "&B.配件属性", "zv221"},
+    {"ZL_C", "&C.配件名称", "zv222"},
+    {"ZL_D", "&D.员工档案", "zv223"},
+    {"ZL_E", "&E.期初库存登记", "zv224"},
+    {"FZ", "辅助工具", ""},
+    {"FZ_A", "&A.报表编辑器", "zv240"},
+    {"FZ_B", "&B.更换界面", ""},
+    {"FZ_0", "&C.更换图片", ""},
+    {"FZ_C", "&B.备忘录", "zv242"},
+    {"FZ_D", "&C.万历年", "zv243"},
+    {"FZ_E", "&D.计算器", "zv244"},
+    {"FZ_F", "&E.打字练习", "zv245"},
+    {"DX", "短信中心", ""},
+    {"DX_A", "&A.发送短信", "zv400"},
+    {"DX_B", "&B.己发短信查询", "zv401"},
+    {"DX_C", "&C.常用短信用语", "zv402"},
+    {"BZ", "帮助", ""},
+    {"BZ_A", "&A.主题        Ctr+H", ""},
+    {"BZ_B", "&B.官方网站", ""},
+    {"BZ_C", "&C.技术论坛", ""},
+    {"BZ_D", "&D.关于我们", ""},
 };
 
 } // namespace
@@ -245,7 +245,8 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::setRights(const QString &rights)
 {
-    QVERIFY(d->exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"), {rights, Driver::userName()}));
+    QVERIFY(d->exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"),
+                    {rights, Driver::userName()}));
     d->mainWindow()->reapplyRights();
 }
 
@@ -280,10 +281,12 @@ void TestMainWindow::menuTable()
     QStringList styles;
     for (QAction *a : d->action(QStringLiteral("FZ_B"))->menu()->actions())
         styles << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(styles, QStringList({QStringLiteral("默认风络"), QStringLiteral("-"), QStringLiteral("1.风格一"),
-                                  QStringLiteral("2.风格二"), QStringLiteral("3.风格三"), QStringLiteral("4.风格四"),
-                                  QStringLiteral("5.风格五"), QStringLiteral("6.风格六"), QStringLiteral("7.风格七"),
-                                  QStringLiteral("8.风格八"), QStringLiteral("9.风格九"), QStringLiteral("10.风格十"),
+    QCOMPARE(styles, QStringList({QStringLiteral("默认风络"), QStringLiteral("-"),
+                                  QStringLiteral("1.风格一"), QStringLiteral("2.风格二"),
+                                  QStringLiteral("3.风格三"), QStringLiteral("4.风格四"),
+                                  QStringLiteral("5.风格五"), QStringLiteral("6.风格六"),
+                                  QStringLiteral("7.风格七"), QStringLiteral("8.风格八"),
+                                  QStringLiteral("9.风格九"), QStringLiteral("10.风格十"),
                                   QStringLiteral("11.风格十一")}));
     QStringList pictures;
     for (QAction *a : d->action(QStringLiteral("FZ_0"))->menu()->actions())
@@ -296,7 +299,8 @@ void TestMainWindow::menuTable()
         bar << a->objectName();
     QCOMPARE(bar, QStringList({"XT", "JH", "KC", "XS", "ZW", "TJ", "KH", "ZL", "FZ", "DX", "BZ"}));
     QCOMPARE(d->mainWindow()->windowTitle(), QStringLiteral("Zorvane汽配管理软件V10.1(服务器)"));
-    QCOMPARE(d->find<QLabel>(QStringLiteral("lbl_title"))->text(), QStringLiteral("汽配管理系统V10.1"));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("lbl_title"))->text(),
+             QStringLiteral("汽配管理系统V10.1"));
 }
 
 void TestMainWindow::menuTableIsWholeMenu()
@@ -323,16 +327,20 @@ void TestMainWindow::rightsEnableItems_data()
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<QStringList>("disabled");
     QTest::newRow("zv10 does not grant zv1")
-        << "*zv10*" << QStringList{"XT", "XT_G", "XT_H", "XT_I"} << QStringList{"XT_A", "XT_B", "XT_C"};
+        << "*zv10*" << QStringList{"XT", "XT_G", "XT_H", "XT_I"}
+        << QStringList{"XT_A", "XT_B", "XT_C"};
     QTest::newRow("zv1 alone") << "*zv1*" << QStringList{"XT_A"} << QStringList{"XT_B", "XT_E"};
-    QTest::newRow("case ignored") << "*ZV90*,*Zv20*" << QStringList{"XS_A", "JH_A"} << QStringList{"XS_C", "JH_C"};
+    QTest::newRow("case ignored") << "*ZV90*,*Zv20*" << QStringList{"XS_A", "JH_A"}
+                                  << QStringList{"XS_C", "JH_C"};
     QTest::newRow("submenu with its items")
-        << "*zv150*,*zv151*,*zv153*" << QStringList{"ZW_A", "ZW_A_1", "ZW_A_3"} << QStringList{"ZW_A_2", "ZW_B"};
+        << "*zv150*,*zv151*,*zv153*" << QStringList{"ZW_A", "ZW_A_1", "ZW_A_3"}
+        << QStringList{"ZW_A_2", "ZW_B"};
     QTest::newRow("items of a disabled submenu")
         << "*zv151*,*zv7*,*zv22*" << QStringList{"XT", "ZW", "JH"}
         << QStringList{"XT_F", "XT_F_1", "ZW_A", "ZW_A_1", "JH_B", "JH_B_1"};
     QTest::newRow("dictionary pages follow their submenu")
-        << "*zv221*" << QStringList{"ZL_B", "KH", "FZ_B"} << QStringList{"ZL_A", "ZL_A_1", "ZL_A_16", "KH_A"};
+        << "*zv221*" << QStringList{"ZL_B", "KH", "FZ_B"}
+        << QStringList{"ZL_A", "ZL_A_1", "ZL_A_16", "KH_A"};
 }
 
 void TestMainWindow::rightsEnableItems()
@@ -410,25 +418,82 @@ void TestMainWindow::querySubmenus_data()
     QTest::addColumn<QString>("menuCaption");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("windowCaption");
-    QTest::newRow("RK 1") << "JH_B_1" << "1.入库历史(单号)查询" << "RK" << "own caption";
-    QTest::newRow("RK 4") << "JH_B_4" << "4.未入库单据查询(保存)" << "RK" << "own caption";
-    QTest::newRow("DH 1") << "JH_D_1" << "1.订货历史(单号)查询" << "DH" << "订货历史(单号)查询";
-    QTest::newRow("DH 2") << "JH_D_2" << "2.订货历史(明细)查询" << "DH" << "订货历史(明细)查询";
-    QTest::newRow("DH 3") << "JH_D_3" << "3.订货单据查询(待审核)" << "DH" << "订货单据查询(待审核)";
-    QTest::newRow("DH 4") << "JH_D_4" << "4.未订货单据查询(保存)" << "DH" << "未订货单据查询(保存)";
-    QTest::newRow("RD 2") << "JH_F_2" << "2.调拨历史(明细)查询" << "RD" << "调拨历史(明细)查询";
-    QTest::newRow("RT 3") << "JH_H_3" << "3.退货单据查询(待审核)" << "RT" << "退货单据查询(待审核)";
-    QTest::newRow("XS 1") << "XS_B_1" << "1.销售历史(单号)查询" << "XS" << "own caption";
-    QTest::newRow("XS 3") << "XS_B_3" << "3.销售单据查询(待审核)" << "XS" << "own caption";
-    QTest::newRow("YS 4") << "XS_D_4" << "4.未预售单据查询(保存)" << "YS" << "未预售单据查询(保存)";
-    QTest::newRow("BJ 1") << "XS_F_1" << "1.报价历史(单号)查询" << "BJ" << "报价历史(单号)查询";
-    QTest::newRow("BJ 3") << "XS_F_3" << "3.待审核报价单据查询" << "BJ" << "报价单据查询(待审核)";
-    QTest::newRow("BJ 4") << "XS_F_4" << "4.保存未报价单据查询" << "BJ" << "未报价单据查询(保存)";
-    QTest::newRow("DB 3") << "XS_H_3" << "3.调拨单据查询(待审核)" << "DB" << "调拨单据查询(待审核)";
-    QTest::newRow("XT 1") << "XS_J_1" << "1.退货历史(单号)查询" << "XT" << "退货历史(单号)查询";
-    QTest::newRow("XT 2") << "XS_J_2" << "2.退货历史(明细)查询" << "XT" << "退货历史(明细)查询";
-    QTest::newRow("XT 3") << "XS_J_3" << "3.退货单据查询(待审核)" << "XT" << "退货单据查询(待审核)";
-    QTest::newRow("XT 4") << "XS_J_4" << "4.未退货单据查询(保存)" << "XT" << "未退货单据查询(保存)";
+    QTest::newRow("RK 1") << "JH_B_1"
+                          << "1.入库历史(单号)查询"
+                          << "RK"
+                          << "own caption";
+    QTest::newRow("RK 4") << "JH_B_4"
+                          << "4.未入库单据查询(保存)"
+                          << "RK"
+                          << "own caption";
+    QTest::newRow("DH 1") << "JH_D_1"
+                          << "1.订货历史(单号)查询"
+                          << "DH"
+                          << "订货历史(单号)查询";
+    QTest::newRow("DH 2") << "JH_D_2"
+                          << "2.订货历史(明细)查询"
+                          << "DH"
+                          << "订货历史(明细)查询";
+    QTest::newRow("DH 3") << "JH_D_3"
+                          << "3.订货单据查询(待审核)"
+                          << "DH"
+                          << "订货单据查询(待审核)";
+    QTest::newRow("DH 4") << "JH_D_4"
+                          << "4.未订货单据查询(保存)"
+                          << "DH"
+                          << "未订货单据查询(保存)";
+    QTest::newRow("RD 2") << "JH_F_2"
+                          << "2.调拨历史(明细)查询"
+                          << "RD"
+                          << "调拨历史(明细)查询";
+    QTest::newRow("RT 3") << "JH_H_3"
+                          << "3.退货单据查询(待审核)"
+                          << "RT"
+                          << "退货单据查询(待审核)";
+    QTest::newRow("XS 1") << "XS_B_1"
+                          << "1.销售历史(单号)查询"
+                          << "XS"
+                          << "own caption";
+    QTest::newRow("XS 3") << "XS_B_3"
+                          << "3.销售单据查询(待审核)"
+                          << "XS"
+                          << "own caption";
+    QTest::newRow("YS 4") << "XS_D_4"
+                          << "4.未预售单据查询(保存)"
+                          << "YS"
+                          << "未预售单据查询(保存)";
+    QTest::newRow("BJ 1") << "XS_F_1"
+                          << "1.报价历史(单号)查询"
+                          << "BJ"
+                          << "报价历史(单号)查询";
+    QTest::newRow("BJ 3") << "XS_F_3"
+                          << "3.待审核报价单据查询"
+                          << "BJ"
+                          << "报价单据查询(待审核)";
+    QTest::newRow("BJ 4") << "XS_F_4"
+                          << "4.保存未报价单据查询"
+                          << "BJ"
+                          << "未报价单据查询(保存)";
+    QTest::newRow("DB 3") << "XS_H_3"
+                          << "3.调拨单据查询(待审核)"
+                          << "DB"
+                          << "调拨单据查询(待审核)";
+    QTest::newRow("XT 1") << "XS_J_1"
+                          << "1.退货历史(单号)查询"
+                          << "XT"
+                          << "退货历史(单号)查询";
+    QTest::newRow("XT 2") << "XS_J_2"
+                          << "2.退货历史(明细)查询"
+                          << "XT"
+                          << "退货历史(明细)查询";
+    QTest::newRow("XT 3") << "XS_J_3"
+                          << "3.退货单据查询(待审核)"
+                          << "XT"
+                          << "退货单据查询(待审核)";
+    QTest::newRow("XT 4") << "XS_J_4"
+                          << "4.未退货单据查询(保存)"
+                          << "XT"
+                          << "未退货单据查询(保存)";
 }
 
 void TestMainWindow::querySubmenus()
@@ -450,8 +515,9 @@ void TestMainWindow::querySubmenus()
 void TestMainWindow::dictionaryPages()
 {
     QVERIFY(d->login());
-    const QStringList pages = {"车型品牌", "车型",     "产地",     "单位",     "仓库",     "货位",
-                               "配件分类", "付款方式", "发票类型", "运输方式", "包装方式", "退货原因",
+    const QStringList pages = {"车型品牌", "车型",     "产地",     "单位",
+                               "仓库",     "货位",     "配件分类", "付款方式",
+                               "发票类型", "运输方式", "包装方式", "退货原因",
                                "客户分类", "客户区域", "收支帐户", "收支项目"};
     for (int i = 0; i < 16; ++i) {
         const QString item = QStringLiteral("ZL_A_%1").arg(i + 1);
@@ -471,7 +537,8 @@ void TestMainWindow::navigationPanel()
     // The sales page is shown first.
     QCOMPARE(main->navigationPage(), 0);
     const QList<QStringList> pages = {
-        {"XS_A", "XS_C", "XS_E", "XS_G", "XS_I", "KC_A", "ZW_A_1", "TJ_A_1", "TJ_E", "TJ_F", "XS_ls_dh"},
+        {"XS_A", "XS_C", "XS_E", "XS_G", "XS_I", "KC_A", "ZW_A_1", "TJ_A_1", "TJ_E", "TJ_F",
+         "XS_ls_dh"},
         {"JH_C", "JH_A", "JH_E", "KC_A", "ZW_B_1", "JH_G", "TJ_B_1", "JH_I", "KC_K", "JH_ls_dh"},
         {"KC_A", "KC_B", "KC_I", "KC_F", "KC_C", "KC_D", "KC_E"},
         {"ZW_A_1", "ZW_E", "ZW_B_1", "ZW_D_1", "ZW_A_2", "ZW_B_2", "ZW_C_1", "ZW_C_2"},
@@ -501,12 +568,14 @@ void TestMainWindow::statusBarAfterLogin()
     const Globals &g = d->globals();
     const QDate today = QDate::currentDate();
     QCOMPARE(d->find<QLabel>(QStringLiteral("status_date"))->text(),
-             QStringLiteral("当前日期：") + today.toString(QStringLiteral("yyyy年MM月dd日")) + QStringLiteral("   ")
-                 + weekday_name(today));
+             QStringLiteral("当前日期：") + today.toString(QStringLiteral("yyyy年MM月dd日")) +
+                 QStringLiteral("   ") + weekday_name(today));
     QCOMPARE(d->find<QLabel>(QStringLiteral("status_computer"))->text(),
-             QStringLiteral("计算机名：") + g.ComputerName + QStringLiteral("  IP：") + g.ComputerIP);
+             QStringLiteral("计算机名：") + g.ComputerName + QStringLiteral("  IP：") +
+                 g.ComputerIP);
     QCOMPARE(d->find<QLabel>(QStringLiteral("status_user"))->text(),
-             QStringLiteral("当前帐套：zvqpdata    用户名：") + Driver::userName() + QStringLiteral("  "));
+             QStringLiteral("当前帐套：zvqpdata    用户名：") + Driver::userName() +
+                 QStringLiteral("  "));
     QCOMPARE(g.TodayYMD, today.toString(QStringLiteral("yyyyMMdd")));
     QCOMPARE(g.TodayYM, today.toString(QStringLiteral("yyyyMM")));
     QCOMPARE(g.TodayY, today.toString(QStringLiteral("yyyy")));
@@ -524,9 +593,11 @@ void TestMainWindow::spaceAndEnter_data()
     QTest::newRow("Space, pre-sale") << "YSD" << all << int(Qt::Key_Space) << "XS_C";
     QTest::newRow("Space, sales order") << "XSD" << all << int(Qt::Key_Space) << "XS_A";
     QTest::newRow("Space, anything else") << "" << all << int(Qt::Key_Space) << "XS_A";
-    QTest::newRow("Space, pre-sale not allowed") << "YSD" << "*zv90*" << int(Qt::Key_Space) << "";
+    QTest::newRow("Space, pre-sale not allowed") << "YSD"
+                                                 << "*zv90*" << int(Qt::Key_Space) << "";
     QTest::newRow("Enter, receipt") << "YSD" << all << int(Qt::Key_Return) << "JH_A";
-    QTest::newRow("Enter, receipt not allowed") << "YSD" << "*zv90*,*zv96*" << int(Qt::Key_Return) << "";
+    QTest::newRow("Enter, receipt not allowed") << "YSD"
+                                                << "*zv90*,*zv96*" << int(Qt::Key_Return) << "";
 }
 
 void TestMainWindow::spaceAndEnter()
@@ -536,7 +607,8 @@ void TestMainWindow::spaceAndEnter()
     QFETCH(int, key);
     QFETCH(QString, opened);
     QVERIFY(setParameter(QStringLiteral("xs_space"), xs_space));
-    QVERIFY(d->exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"), {rights, Driver::userName()}));
+    QVERIFY(d->exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"),
+                    {rights, Driver::userName()}));
     QVERIFY(d->login());
     QVERIFY(d->key(QStringLiteral("TForm_zorvane"), key));
     if (opened.isEmpty())
@@ -551,16 +623,25 @@ void TestMainWindow::billingStep_data()
     QTest::addColumn<std::optional<QString>>("typed");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("zdy"); // "" = no window
-    QTest::newRow("no billing password") << "0" << std::optional<QString>() << "" << Driver::userName();
-    QTest::newRow("cancelled") << "1" << std::optional<QString>() << "" << "";
+    QTest::newRow("no billing password")
+        << "0" << std::optional<QString>() << "" << Driver::userName();
+    QTest::newRow("cancelled") << "1" << std::optional<QString>() << ""
+                               << "";
     QTest::newRow("wrong") << "1" << std::optional<QString>(QStringLiteral("nobody"))
-                           << "您的开单【密码】不正确,请重新点击菜单进入！" << "";
+                           << "您的开单【密码】不正确,请重新点击菜单进入！"
+                           << "";
     QTest::newRow("not a valid biller") << "1" << std::optional<QString>(QStringLiteral("gone-1"))
-                                        << "您的开单【密码】不正确,请重新点击菜单进入！" << "";
+                                        << "您的开单【密码】不正确,请重新点击菜单进入！"
+                                        << "";
     QTest::newRow("not a biller") << "1" << std::optional<QString>(QStringLiteral("clerk-1"))
-                                  << "您的开单【密码】不正确,请重新点击菜单进入！" << "";
-    QTest::newRow("biller with limits") << "1" << std::optional<QString>(QStringLiteral("wang-1")) << "" << "王开单";
-    QTest::newRow("biller who sees all") << "1" << std::optional<QString>(QStringLiteral("li-1")) << "" << "李开单";
+                                  << "您的开单【密码】不正确,请重新点击菜单进入！"
+                                  << "";
+    QTest::newRow("biller with limits")
+        << "1" << std::optional<QString>(QStringLiteral("wang-1")) << ""
+        << "王开单";
+    QTest::newRow("biller who sees all")
+        << "1" << std::optional<QString>(QStringLiteral("li-1")) << ""
+        << "李开单";
 }
 
 void TestMainWindow::billingStep()
@@ -569,16 +650,18 @@ void TestMainWindow::billingStep()
     QFETCH(std::optional<QString>, typed);
     QFETCH(QString, notice);
     QFETCH(QString, zdy);
-    const QString insert = QStringLiteral(
-        "INSERT INTO StaffInformation (ygbh, ygxm, kdmm, kdy_bs, yxx_bs, g_dj, g_fd, d_dj, d_fd, jgqx, oper_zv) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO StaffInformation (ygbh, ygxm, kdmm, kdy_bs, "
+                                          "yxx_bs, g_dj, g_fd, d_dj, d_fd, jgqx, oper_zv) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString shop = d->globals().ShopCode;
-    QVERIFY(d->exec(insert, {"01", "王开单", password_hash("wang-1"), "1", "1", "pfdj", "0.5", "xsdj", "0.1",
-                             "xsdj,pfdj", shop}));
+    QVERIFY(d->exec(insert, {"01", "王开单", password_hash("wang-1"), "1", "1", "pfdj", "0.5",
+                             "xsdj", "0.1", "xsdj,pfdj", shop}));
     QVERIFY(d->exec(insert, {"02", "李开单", password_hash("li-1"), "1", "1", "", "0", "", "0",
                              "xsdj,pfdj,dbdj,jhdj,ycdj,wbdj", shop}));
-    QVERIFY(d->exec(insert, {"03", "赵离职", password_hash("gone-1"), "1", "0", "", "0", "", "0", "xsdj", shop}));
-    QVERIFY(d->exec(insert, {"04", "孙店员", password_hash("clerk-1"), "0", "1", "", "0", "", "0", "xsdj", shop}));
+    QVERIFY(d->exec(insert, {"03", "赵离职", password_hash("gone-1"), "1", "0", "", "0", "", "0",
+                             "xsdj", shop}));
+    QVERIFY(d->exec(insert, {"04", "孙店员", password_hash("clerk-1"), "0", "1", "", "0", "", "0",
+                             "xsdj", shop}));
     QVERIFY(setParameter(QStringLiteral("ckmmkd"), ckmmkd));
     QVERIFY(d->login());
 
@@ -588,8 +671,9 @@ void TestMainWindow::billingStep()
     if (ckmmkd == u"1") {
         const auto &boxes = d->messages().boxes();
         QVERIFY(!boxes.isEmpty());
-        QCOMPARE(boxes.last().type == RecordingMessageHook::Box::Input ? boxes.last().caption
-                                                                       : boxes[boxes.size() - 2].caption,
+        QCOMPARE(boxes.last().type == RecordingMessageHook::Box::Input
+                     ? boxes.last().caption
+                     : boxes[boxes.size() - 2].caption,
                  QStringLiteral("密码验证"));
     }
     if (!notice.isEmpty())
@@ -674,7 +758,8 @@ void TestMainWindow::closingGoesThroughExitDialog()
         QWidget *dialog = d->current();
         QCOMPARE(dialog->objectName(), QStringLiteral("ExitDialog"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("数据备份"));
-        QCOMPARE(d->find<QLabel>(QStringLiteral("lbl_database"))->text(), QStringLiteral("当前数据库：zvqpdata"));
+        QCOMPARE(d->find<QLabel>(QStringLiteral("lbl_database"))->text(),
+                 QStringLiteral("当前数据库：zvqpdata"));
         QCOMPARE(d->find<QLabel>(QStringLiteral("lbl_backpath"))->text(),
                  QStringLiteral("备份路径【") + backup_folder(d->session()) + QStringLiteral("】"));
         QVERIFY(d->key(QStringLiteral("ExitDialog"), Qt::Key_Escape));
@@ -698,9 +783,11 @@ void TestMainWindow::helpAndWebAddresses()
     d->settle();
     // No address configured: the user is told where to set one.
     QVERIFY(d->open(QStringLiteral("BZ_B")));
-    QVERIFY(d->expectNotice(QStringLiteral("没有设置网址,请在 %1 中设置。").arg(DesktopSettings::defaultPath())));
+    QVERIFY(d->expectNotice(
+        QStringLiteral("没有设置网址,请在 %1 中设置。").arg(DesktopSettings::defaultPath())));
     QVERIFY(d->open(QStringLiteral("BZ_C")));
-    QVERIFY(d->expectNotice(QStringLiteral("没有设置网址,请在 %1 中设置。").arg(DesktopSettings::defaultPath())));
+    QVERIFY(d->expectNotice(
+        QStringLiteral("没有设置网址,请在 %1 中设置。").arg(DesktopSettings::defaultPath())));
 }
 
 void TestMainWindow::desktopPrograms()
@@ -718,7 +805,8 @@ void TestMainWindow::desktopPrograms()
     QVERIFY(d->open(QStringLiteral("FZ_F")));
     QVERIFY(d->expectNotice(QStringLiteral("无法启动文本编辑器程序：/nonexistent/editor")));
     QFile::remove(path);
-    // A settings file with nothing: the usual programs on PATH, or the notice telling where to set one.
+    // A settings file with nothing: the usual programs on PATH, or the notice telling where to set
+    // one.
     const DesktopSettings none = DesktopSettings::load(path);
     QCOMPARE(none.calculator, QString());
     const QStringList found = none.textEditorCommand();
@@ -728,9 +816,12 @@ void TestMainWindow::desktopPrograms()
 void TestMainWindow::shellAfterUserChange()
 {
     QVERIFY(d->login());
-    QVERIFY(d->exec(QStringLiteral("INSERT INTO TableUsers (DM, MC, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, oper_zv) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {"05", "收银员", password_hash("c-1"), "√", "×", "*N*", "*zv150*,*zv151*", d->globals().ShopCode}));
+    QVERIFY(d->exec(
+        QStringLiteral(
+            "INSERT INTO TableUsers (DM, MC, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, oper_zv) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {"05", "收银员", password_hash("c-1"), "√", "×", "*N*", "*zv150*,*zv151*",
+         d->globals().ShopCode}));
     QVERIFY(d->exec(QStringLiteral("UPDATE ParameterPrice SET xs_space = ?"), {"YSD"}));
     // What the change-user window does on success, then tells the main window.
     Globals &g = d->globals();

@@ -50,8 +50,8 @@ void TestParameters::init()
 
 QVariant TestParameters::value(const QString &column, const QString &table)
 {
-    auto v = sql::scalar(m_fx.db(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
-                                        + QStringLiteral(" ORDER BY id DESC LIMIT 1"));
+    auto v = sql::scalar(m_fx.db(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") +
+                                        table + QStringLiteral(" ORDER BY id DESC LIMIT 1"));
     return v ? *v : QVariant(QStringLiteral("<error>"));
 }
 
@@ -68,11 +68,16 @@ void TestParameters::pagesShareOneRow()
     QVERIFY(!admin.parameterRowId());
     QVERIFY(admin.parameters().isEmpty());
 
-    QVERIFY(admin.savePurchase({{"xsdj", 1.8}, {"pfdj", "1.4"}, {"rkjg", "XR"}, {"rksh", "1"}}, MatchingBoxes{}).saved());
+    QVERIFY(admin
+                .savePurchase({{"xsdj", 1.8}, {"pfdj", "1.4"}, {"rkjg", "XR"}, {"rksh", "1"}},
+                              MatchingBoxes{})
+                .saved());
     QCOMPARE(rows(), 1);
     QVERIFY(admin.parameterRowId());
-    QVERIFY(admin.save(ParameterPage::Sales, {{"cksl", "0"}, {"xs_kdjd", "TXM"}, {"xsdja", 0.9}}).saved());
-    QVERIFY(admin.save(ParameterPage::Other, {{"s_pjbm", "0"}, {"code", "2"}, {"stock_yjcr", "28"}}).saved());
+    QVERIFY(admin.save(ParameterPage::Sales, {{"cksl", "0"}, {"xs_kdjd", "TXM"}, {"xsdja", 0.9}})
+                .saved());
+    QVERIFY(admin.save(ParameterPage::Other, {{"s_pjbm", "0"}, {"code", "2"}, {"stock_yjcr", "28"}})
+                .saved());
     QCOMPARE(rows(), 1);
     QCOMPARE(value("xsdj").toDouble(), 1.8);
     QCOMPARE(value("pfdj").toDouble(), 1.4);
@@ -111,7 +116,8 @@ void TestParameters::companyPageKeepsItsOwnRow()
     ParametersAdmin admin(*m_fx.session);
     SHOP_VERIFY_OK(admin.load());
     QVERIFY(admin.save(ParameterPage::Company, {{"gsmc", "东风汽配"}, {"gsdh", "010-1"}}).saved());
-    QVERIFY(admin.save(ParameterPage::Company, {{"gsmc", "东风汽配行"}, {"zjxx", "谢谢惠顾"}}).saved());
+    QVERIFY(
+        admin.save(ParameterPage::Company, {{"gsmc", "东风汽配行"}, {"zjxx", "谢谢惠顾"}}).saved());
     QCOMPARE(rows(QStringLiteral("CompanyInfo")), 1);
     QCOMPARE(rows(), 0);
     QCOMPARE(value("gsmc", QStringLiteral("CompanyInfo")).toString(), QStringLiteral("东风汽配行"));
@@ -125,13 +131,17 @@ void TestParameters::matchingRule_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("name and warehouse only")
-        << MatchingBoxes{false, true, false, false, true} << "a.pjmc=b.pjmc and a.ck=b.ck and a.oper_zv=b.oper_zv" << "";
-    QTest::newRow("all five")
-        << MatchingBoxes{true, true, true, true, true}
-        << "a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cx=b.cx and a.cd=b.cd and a.ck=b.ck and a.oper_zv=b.oper_zv" << "";
-    QTest::newRow("code and origin") << MatchingBoxes{true, true, false, true, true}
-                                     << "a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cd=b.cd and a.ck=b.ck and a.oper_zv=b.oper_zv"
-                                     << "";
+        << MatchingBoxes{false, true, false, false, true}
+        << "a.pjmc=b.pjmc and a.ck=b.ck and a.oper_zv=b.oper_zv"
+        << "";
+    QTest::newRow("all five") << MatchingBoxes{true, true, true, true, true}
+                              << "a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cx=b.cx and a.cd=b.cd and "
+                                 "a.ck=b.ck and a.oper_zv=b.oper_zv"
+                              << "";
+    QTest::newRow("code and origin")
+        << MatchingBoxes{true, true, false, true, true}
+        << "a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cd=b.cd and a.ck=b.ck and a.oper_zv=b.oper_zv"
+        << "";
     QTest::newRow("no name") << MatchingBoxes{true, false, true, true, true} << ""
                              << "入库匹配标准中【配件名称】为必选项！";
     QTest::newRow("no warehouse") << MatchingBoxes{true, true, true, true, false} << ""
@@ -168,8 +178,9 @@ void TestParameters::matchingRuleRefusalsSaveNothing()
 {
     ParametersAdmin admin(*m_fx.session);
     SHOP_VERIFY_OK(admin.load());
-    QCOMPARE(admin.savePurchase({{"rkjg", "HR"}}, MatchingBoxes{true, true, false, false, false}).kind,
-             ParameterOutcome::Refused);
+    QCOMPARE(
+        admin.savePurchase({{"rkjg", "HR"}}, MatchingBoxes{true, true, false, false, false}).kind,
+        ParameterOutcome::Refused);
     QCOMPARE(rows(), 0);
     QVERIFY(!admin.parameterRowId());
 }
@@ -180,8 +191,12 @@ void TestParameters::storedRuleIsRebuiltFromItsBoxes()
     // of the receipt statements.
     ParametersAdmin admin(*m_fx.session);
     SHOP_VERIFY_OK(admin.load());
-    QVERIFY(admin.save(ParameterPage::Purchase, {{"rkbz", "a.pjmc=b.pjmc and a.ck=b.ck or 1=1; DROP TABLE Stock"}}).saved());
-    QCOMPARE(value("rkbz").toString(), QStringLiteral("a.pjmc=b.pjmc and a.ck=b.ck and a.oper_zv=b.oper_zv"));
+    QVERIFY(admin
+                .save(ParameterPage::Purchase,
+                      {{"rkbz", "a.pjmc=b.pjmc and a.ck=b.ck or 1=1; DROP TABLE Stock"}})
+                .saved());
+    QCOMPARE(value("rkbz").toString(),
+             QStringLiteral("a.pjmc=b.pjmc and a.ck=b.ck and a.oper_zv=b.oper_zv"));
 }
 
 void TestParameters::numberingLockedOnceADocumentExists()
@@ -193,7 +208,8 @@ void TestParameters::numberingLockedOnceADocumentExists()
     QVERIFY(!*locked);
     QVERIFY(admin.save(ParameterPage::Other, {{"code", "3"}}).saved());
 
-    SHOP_VERIFY_OK(sql::exec(m_fx.db(), QStringLiteral("INSERT INTO Sales (zvcode, oper_zv) VALUES (?, ?)"),
+    SHOP_VERIFY_OK(sql::exec(m_fx.db(),
+                             QStringLiteral("INSERT INTO Sales (zvcode, oper_zv) VALUES (?, ?)"),
                              {QStringLiteral("XS20260101001"), QStringLiteral("@ZORVANE@")}));
     locked = admin.numberingLocked();
     SHOP_VERIFY_OK(locked);
@@ -233,7 +249,8 @@ void TestParameters::costPricePassword()
     QCOMPARE(admin.parameters().value("cbjmm").toString(), QString());
 
     // Saved again with the field empty: the stored hash stays.
-    QVERIFY(admin.save(ParameterPage::Sales, {{"cbjbs", "1"}, {"cbjmm", ""}, {"ckjd", "2"}}).saved());
+    QVERIFY(
+        admin.save(ParameterPage::Sales, {{"cbjbs", "1"}, {"cbjmm", ""}, {"ckjd", "2"}}).saved());
     QCOMPARE(value("cbjmm").toString(), hash);
     QCOMPARE(value("ckjd").toString(), QStringLiteral("2"));
 
@@ -252,19 +269,24 @@ void TestParameters::checkedValues_data()
     QTest::addColumn<QVariant>("stored"); // invalid: refused with `message`
     QTest::addColumn<QString>("message");
     const int other = int(ParameterPage::Other), purchase = int(ParameterPage::Purchase);
-    QTest::newRow("empty carry-forward day") << other << "stock_yjcr" << QVariant("") << QVariant("25") << "";
-    QTest::newRow("carry-forward day") << other << "stock_yjcr" << QVariant(" 7") << QVariant("7") << "";
+    QTest::newRow("empty carry-forward day")
+        << other << "stock_yjcr" << QVariant("") << QVariant("25") << "";
+    QTest::newRow("carry-forward day")
+        << other << "stock_yjcr" << QVariant(" 7") << QVariant("7") << "";
     QTest::newRow("carry-forward day 0") << other << "stock_yjcr" << QVariant("0") << QVariant()
                                          << "【月结存日】必须是1到31之间的整数！";
     QTest::newRow("carry-forward day 32") << other << "stock_yjcr" << QVariant("32") << QVariant()
                                           << "【月结存日】必须是1到31之间的整数！";
-    QTest::newRow("factor as text") << purchase << "xsdj" << QVariant("1.25") << QVariant(1.25) << "";
-    QTest::newRow("factor not a number") << purchase << "xsdj" << QVariant("1.2x") << QVariant()
-                                         << "【销售单价】必须是数字！";
-    QTest::newRow("reverse-feed lines") << other << "print_tzhs" << QVariant("3") << QVariant(3) << "";
-    QTest::newRow("reverse-feed lines not a number") << other << "print_tzhs" << QVariant("three") << QVariant()
-                                                     << "【退纸行数】必须是整数！";
-    QTest::newRow("hidden value kept empty") << other << "fr_onepage" << QVariant() << QVariant() << "";
+    QTest::newRow("factor as text")
+        << purchase << "xsdj" << QVariant("1.25") << QVariant(1.25) << "";
+    QTest::newRow("factor not a number")
+        << purchase << "xsdj" << QVariant("1.2x") << QVariant() << "【销售单价】必须是数字！";
+    QTest::newRow("reverse-feed lines")
+        << other << "print_tzhs" << QVariant("3") << QVariant(3) << "";
+    QTest::newRow("reverse-feed lines not a number")
+        << other << "print_tzhs" << QVariant("three") << QVariant() << "【退纸行数】必须是整数！";
+    QTest::newRow("hidden value kept empty")
+        << other << "fr_onepage" << QVariant() << QVariant() << "";
 }
 
 void TestParameters::checkedValues()

@@ -42,12 +42,18 @@ private:
     // Adds an ordinary user through the users logic, as the logged-in user.
     static int addUser(Driver &d, const QString &code, const QString &name, const QString &password,
                        const QString &rights, bool othersDocs = false);
-    static bool checked(Driver &d, const QString &box) { return d.find<QAbstractButton>(box)->isChecked(); }
-    static void showPage(Driver &d, int page) { d.find<QTabWidget>(QStringLiteral("PageControl"))->setCurrentIndex(page); }
+    static bool checked(Driver &d, const QString &box)
+    {
+        return d.find<QAbstractButton>(box)->isChecked();
+    }
+    static void showPage(Driver &d, int page)
+    {
+        d.find<QTabWidget>(QStringLiteral("PageControl"))->setCurrentIndex(page);
+    }
 };
 
-int TestSystemWindows::addUser(Driver &d, const QString &code, const QString &name, const QString &password,
-                               const QString &rights, bool othersDocs)
+int TestSystemWindows::addUser(Driver &d, const QString &code, const QString &name,
+                               const QString &password, const QString &rights, bool othersDocs)
 {
     UserInput in;
     in.DM = code;
@@ -73,7 +79,8 @@ void TestSystemWindows::usersAddModifyDelete()
     auto *grid = d.find<FooterGrid>(QStringLiteral("GridEh_yhlb"));
     // The hidden super administrator is not listed; passwords are never shown.
     QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(d.cell(QStringLiteral("GridEh_yhlb"), 0, QStringLiteral("MC")).toString(), Driver::userName());
+    QCOMPARE(d.cell(QStringLiteral("GridEh_yhlb"), 0, QStringLiteral("MC")).toString(),
+             Driver::userName());
     QCOMPARE(grid->displayText(0, QStringLiteral("MM")), QStringLiteral("********"));
     QCOMPARE(grid->footerText(QStringLiteral("DM")), QStringLiteral("合计"));
 
@@ -123,7 +130,8 @@ void TestSystemWindows::usersAddModifyDelete()
     QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_xt_yhgl"));
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->currentRow(), 2);
-    QCOMPARE(d.cell(QStringLiteral("GridEh_yhlb"), 2, QStringLiteral("GLY_YESNO")).toString(), QStringLiteral("√"));
+    QCOMPARE(d.cell(QStringLiteral("GridEh_yhlb"), 2, QStringLiteral("GLY_YESNO")).toString(),
+             QStringLiteral("√"));
 
     // Enter on a row modifies it; blank passwords keep the old one.
     grid->setCurrentRow(1);
@@ -136,7 +144,8 @@ void TestSystemWindows::usersAddModifyDelete()
     QVERIFY(d.type(QStringLiteral("MC"), QStringLiteral("赵六六")));
     QVERIFY(d.press(QStringLiteral("But_save")));
     QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_xt_yhgl"));
-    QCOMPARE(d.cell(QStringLiteral("GridEh_yhlb"), 1, QStringLiteral("MC")).toString(), QStringLiteral("赵六六"));
+    QCOMPARE(d.cell(QStringLiteral("GridEh_yhlb"), 1, QStringLiteral("MC")).toString(),
+             QStringLiteral("赵六六"));
     QCOMPARE(grid->currentRow(), 1);
     auto login = check_login(d.db(), d.globals(), QStringLiteral("赵六六"), QStringLiteral("a1"));
     SHOP_VERIFY_OK(login);
@@ -149,7 +158,10 @@ void TestSystemWindows::usersAddModifyDelete()
     d.answer(QStringLiteral("您确定要删除此条记录吗？"), true);
     QVERIFY(d.press(QStringLiteral("But_delete")));
     QCOMPARE(grid->rowCount(), 2);
-    QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM TableUsers WHERE MC = ?"), {QStringLiteral("赵六六")}).toInt(), 0);
+    QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM TableUsers WHERE MC = ?"),
+                     {QStringLiteral("赵六六")})
+                 .toInt(),
+             0);
 }
 
 void TestSystemWindows::rightsPage()
@@ -157,7 +169,8 @@ void TestSystemWindows::rightsPage()
     Driver d;
     QVERIFY2(d.ready(), qPrintable(d.setupError()));
     QVERIFY(d.login());
-    QVERIFY(addUser(d, QStringLiteral("K1"), QStringLiteral("库管"), QStringLiteral("k"), QStringLiteral("*zv4*,*zv60*")));
+    QVERIFY(addUser(d, QStringLiteral("K1"), QStringLiteral("库管"), QStringLiteral("k"),
+                    QStringLiteral("*zv4*,*zv60*")));
     QVERIFY(d.open(QStringLiteral("XT_C")));
     auto *grid = d.find<FooterGrid>(QStringLiteral("GridEh_yhlb"));
     grid->setCurrentRow(1);
@@ -166,7 +179,8 @@ void TestSystemWindows::rightsPage()
     auto *rightsGrid = d.find<FooterGrid>(QStringLiteral("GridEh_qx"));
     QCOMPARE(rightsGrid->rowCount(), 2);
     QCOMPARE(rightsGrid->currentRow(), 1);
-    QCOMPARE(d.find<QLabel>(QStringLiteral("Label_yhm"))->text(), QStringLiteral("当前用户名:库管"));
+    QCOMPARE(d.find<QLabel>(QStringLiteral("Label_yhm"))->text(),
+             QStringLiteral("当前用户名:库管"));
     QVERIFY(checked(d, QStringLiteral("zv4")));
     QVERIFY(checked(d, QStringLiteral("zv60")));
     QVERIFY(!checked(d, QStringLiteral("zv1")));
@@ -193,12 +207,16 @@ void TestSystemWindows::rightsPage()
     QVERIFY(!checked(d, QStringLiteral("zv4")));
     QVERIFY(d.press(QStringLiteral("But_bcqx")));
     QVERIFY(d.expectNotice(QStringLiteral("用户权限设置成功！")));
-    QCOMPARE(d.query(QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ?"), {QStringLiteral("库管")}).toString(), QString());
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ?"), {QStringLiteral("库管")})
+            .toString(),
+        QString());
 
     // The logged-in user's own rights: ticked in any order, stored in table order, and the menu
     // follows at once.
     rightsGrid->setCurrentRow(0);
-    QCOMPARE(d.find<QLabel>(QStringLiteral("Label_yhm"))->text(), QStringLiteral("当前用户名:") + Driver::userName());
+    QCOMPARE(d.find<QLabel>(QStringLiteral("Label_yhm"))->text(),
+             QStringLiteral("当前用户名:") + Driver::userName());
     QVERIFY(checked(d, QStringLiteral("zv3")));
     QVERIFY(d.press(QStringLiteral("But_qbxz")));
     QVERIFY(d.press(QStringLiteral("But_qbxz")));
@@ -212,7 +230,8 @@ void TestSystemWindows::rightsPage()
     }
     QVERIFY(d.press(QStringLiteral("But_bcqx")));
     QVERIFY(d.expectNotice(QStringLiteral("用户权限设置成功！")));
-    QCOMPARE(d.query(QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ?"), {Driver::userName()}).toString(),
+    QCOMPARE(d.query(QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ?"), {Driver::userName()})
+                 .toString(),
              QStringLiteral("*zv1*,*zv3*,*zv10*,*zv20*"));
     QVERIFY(d.action(QStringLiteral("XT_A"))->isEnabled());
     QVERIFY(d.action(QStringLiteral("XT_C"))->isEnabled());
@@ -235,7 +254,8 @@ void TestSystemWindows::savingRightsNeedsTheRight()
 {
     Driver d;
     QVERIFY2(d.ready(), qPrintable(d.setupError()));
-    QVERIFY(d.exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"), {QStringLiteral("*zv3*"), Driver::userName()}));
+    QVERIFY(d.exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"),
+                   {QStringLiteral("*zv3*"), Driver::userName()}));
     QVERIFY(d.login());
     QVERIFY(d.open(QStringLiteral("XT_C")));
     QVERIFY(d.press(QStringLiteral("But_qx")));
@@ -273,7 +293,9 @@ void TestSystemWindows::changePassword()
     QVERIFY(d.press(QStringLiteral("But_save")));
     QVERIFY(d.expectNotice(QStringLiteral("密码修改成功,请牢记您的新密码！")));
     QVERIFY(d.waitFor([&] { return !d.window(QStringLiteral("TForm_xt_xgmm")); }));
-    const QString hash = d.query(QStringLiteral("SELECT MM FROM TableUsers WHERE MC = ?"), {Driver::userName()}).toString();
+    const QString hash =
+        d.query(QStringLiteral("SELECT MM FROM TableUsers WHERE MC = ?"), {Driver::userName()})
+            .toString();
     QVERIFY(password_verify(hash, QStringLiteral("n1")));
     QVERIFY(!password_verify(hash, Driver::password()));
 }
@@ -283,7 +305,8 @@ void TestSystemWindows::changeUser()
     Driver d;
     QVERIFY2(d.ready(), qPrintable(d.setupError()));
     QVERIFY(d.login());
-    QVERIFY(addUser(d, QStringLiteral("S1"), QStringLiteral("收银员"), QStringLiteral("c1"), QStringLiteral("*zv4*")));
+    QVERIFY(addUser(d, QStringLiteral("S1"), QStringLiteral("收银员"), QStringLiteral("c1"),
+                    QStringLiteral("*zv4*")));
     QVERIFY(d.open(QStringLiteral("XT_G")));
     QCOMPARE(d.current()->windowTitle(), QStringLiteral("更换用户"));
     auto *names = d.find<QComboBox>(QStringLiteral("zv_username"));
@@ -321,10 +344,12 @@ void TestSystemWindows::parameterPagesShareOneRow()
     QVERIFY(d.exec(QStringLiteral("DELETE FROM ParameterPrice")));
     QVERIFY(d.open(QStringLiteral("XT_B")));
     QCOMPARE(d.current()->windowTitle(), QStringLiteral("系统参数"));
-    auto count = [&] { return d.query(QStringLiteral("SELECT COUNT(*) FROM ParameterPrice")).toInt(); };
+    auto count = [&] {
+        return d.query(QStringLiteral("SELECT COUNT(*) FROM ParameterPrice")).toInt();
+    };
     auto stored = [&](const char *column) {
-        return d.query(QStringLiteral("SELECT ") + QString::fromLatin1(column)
-                       + QStringLiteral(" FROM ParameterPrice ORDER BY id DESC LIMIT 1"));
+        return d.query(QStringLiteral("SELECT ") + QString::fromLatin1(column) +
+                       QStringLiteral(" FROM ParameterPrice ORDER BY id DESC LIMIT 1"));
     };
     // Without a row: the proposed factors, and each group's last choice.
     QCOMPARE(d.find<QLineEdit>(QStringLiteral("xsdj"))->text(), QStringLiteral("1.5"));
@@ -340,7 +365,8 @@ void TestSystemWindows::parameterPagesShareOneRow()
     QVERIFY(d.type(QStringLiteral("zjxx"), QStringLiteral("谢谢惠顾")));
     QVERIFY(d.press(QStringLiteral("But_save_dwxx")));
     QVERIFY(d.expectNotice(QStringLiteral("【单位信息】保存成功！")));
-    QCOMPARE(d.query(QStringLiteral("SELECT gsmc FROM CompanyInfo")).toString(), QStringLiteral("东风汽配"));
+    QCOMPARE(d.query(QStringLiteral("SELECT gsmc FROM CompanyInfo")).toString(),
+             QStringLiteral("东风汽配"));
     QCOMPARE(d.globals().company.value(QStringLiteral("gsmc")), QStringLiteral("东风汽配"));
 
     // Purchase page: both obligatory boxes are checked before anything is written.
@@ -359,7 +385,8 @@ void TestSystemWindows::parameterPagesShareOneRow()
     QVERIFY(d.press(QStringLiteral("But_save_jhcs")));
     QVERIFY(d.expectNotice(QStringLiteral("【进货参数】保存成功！")));
     QCOMPARE(count(), 1);
-    QCOMPARE(stored("rkbz").toString(), QStringLiteral("a.pjmc=b.pjmc and a.ck=b.ck and a.oper_zv=b.oper_zv"));
+    QCOMPARE(stored("rkbz").toString(),
+             QStringLiteral("a.pjmc=b.pjmc and a.ck=b.ck and a.oper_zv=b.oper_zv"));
     QCOMPARE(stored("rkjg").toString(), QStringLiteral("HR"));
     QCOMPARE(stored("xsdj").toDouble(), 1.6);
     QCOMPARE(d.globals().param(QStringLiteral("rkjg")), QStringLiteral("HR"));
@@ -410,9 +437,12 @@ void TestSystemWindows::parametersShowStoredValues()
     Driver d;
     QVERIFY2(d.ready(), qPrintable(d.setupError()));
     QVERIFY(d.login());
-    QVERIFY(d.exec(QStringLiteral("UPDATE ParameterPrice SET rkjg = 'XR', cksl = '0', ckcb = '1', jjxjy = '255', "
-                                  "print_dybgyl = '', code = '2', xs_kdjd = 'ZZ', rkbz = ?"),
-                   {QStringLiteral("a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cd=b.cd and a.ck=b.ck and a.oper_zv=b.oper_zv")}));
+    QVERIFY(
+        d.exec(QStringLiteral(
+                   "UPDATE ParameterPrice SET rkjg = 'XR', cksl = '0', ckcb = '1', jjxjy = '255', "
+                   "print_dybgyl = '', code = '2', xs_kdjd = 'ZZ', rkbz = ?"),
+               {QStringLiteral("a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cd=b.cd and a.ck=b.ck and "
+                               "a.oper_zv=b.oper_zv")}));
     QVERIFY(d.open(QStringLiteral("XT_B")));
     QVERIFY(checked(d, QStringLiteral("rkjg_XR")));
     QVERIFY(checked(d, QStringLiteral("cksl")));
@@ -422,20 +452,24 @@ void TestSystemWindows::parametersShowStoredValues()
     QVERIFY(checked(d, QStringLiteral("xs_kdjd_TXM"))); // no match: the last choice
     QVERIFY(checked(d, QStringLiteral("rkbz_pjbm")) && checked(d, QStringLiteral("rkbz_cd")));
     QVERIFY(!checked(d, QStringLiteral("rkbz_cx")));
-    QVERIFY(d.find<QPushButton>(QStringLiteral("jjxjy"))->styleSheet().contains(QStringLiteral("#0000ff")));
+    QVERIFY(d.find<QPushButton>(QStringLiteral("jjxjy"))
+                ->styleSheet()
+                .contains(QStringLiteral("#0000ff")));
     QVERIFY(d.find<QLineEdit>(QStringLiteral("cbjmm"))->text().isEmpty());
     QVERIFY(d.find<QGroupBox>(QStringLiteral("code"))->isEnabled());
     QVERIFY(d.press(QStringLiteral("But_close_dwxx")));
     QVERIFY(d.waitFor([&] { return !d.window(QStringLiteral("TForm_xt_xtcs")); }));
 
     // Once a document exists the numbering cannot change.
-    QVERIFY(d.exec(QStringLiteral("INSERT INTO Sales (zvcode, oper_zv) VALUES ('XS20260101001', '@ZORVANE@')")));
+    QVERIFY(d.exec(QStringLiteral(
+        "INSERT INTO Sales (zvcode, oper_zv) VALUES ('XS20260101001', '@ZORVANE@')")));
     QVERIFY(d.open(QStringLiteral("XT_B")));
     QVERIFY(!d.find<QGroupBox>(QStringLiteral("code"))->isEnabled());
     showPage(d, 3);
     QVERIFY(d.press(QStringLiteral("But_save_qtcs")));
     QVERIFY(d.expectNotice(QStringLiteral("【其它参数】保存成功！")));
-    QCOMPARE(d.query(QStringLiteral("SELECT code FROM ParameterPrice")).toString(), QStringLiteral("2"));
+    QCOMPARE(d.query(QStringLiteral("SELECT code FROM ParameterPrice")).toString(),
+             QStringLiteral("2"));
 }
 
 void TestSystemWindows::calendarMovesByMonthAndYear()
@@ -449,7 +483,8 @@ void TestSystemWindows::calendarMovesByMonthAndYear()
     QCOMPARE(calendar->windowTitle(), QStringLiteral("万历年"));
     const QDate month = QDate::currentDate().addDays(1 - QDate::currentDate().day());
     QCOMPARE(calendar->shownMonth(), month);
-    QCOMPARE(d.find<QCalendarWidget>(QStringLiteral("Calendar"))->locale().dayName(1), QStringLiteral("星期一"));
+    QCOMPARE(d.find<QCalendarWidget>(QStringLiteral("Calendar"))->locale().dayName(1),
+             QStringLiteral("星期一"));
     QVERIFY(d.press(QStringLiteral("But_xyy")));
     QCOMPARE(calendar->shownMonth(), month.addMonths(1));
     QVERIFY(d.press(QStringLiteral("But_syn")));
@@ -459,10 +494,13 @@ void TestSystemWindows::calendarMovesByMonthAndYear()
     QCOMPARE(calendar->shownMonth(), month);
     QVERIFY(d.press(QStringLiteral("But_syy")));
     QCOMPARE(d.find<QLabel>(QStringLiteral("Label_ny"))->text(),
-             QStringLiteral("%1年%2月").arg(month.addMonths(-1).year()).arg(month.addMonths(-1).month()));
+             QStringLiteral("%1年%2月")
+                 .arg(month.addMonths(-1).year())
+                 .arg(month.addMonths(-1).month()));
     QVERIFY(d.press(QStringLiteral("But_jt")));
     QCOMPARE(calendar->shownMonth(), month);
-    QCOMPARE(d.find<QCalendarWidget>(QStringLiteral("Calendar"))->selectedDate(), QDate::currentDate());
+    QCOMPARE(d.find<QCalendarWidget>(QStringLiteral("Calendar"))->selectedDate(),
+             QDate::currentDate());
 }
 
 void TestSystemWindows::aboutShowsNameAndVersion()
@@ -472,7 +510,8 @@ void TestSystemWindows::aboutShowsNameAndVersion()
     QVERIFY(d.login());
     QVERIFY(d.open(QStringLiteral("BZ_D")));
     QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_bz_gywm"));
-    QCOMPARE(d.find<QLabel>(QStringLiteral("Label_mc"))->text(), QStringLiteral("Zorvane汽配管理软件"));
+    QCOMPARE(d.find<QLabel>(QStringLiteral("Label_mc"))->text(),
+             QStringLiteral("Zorvane汽配管理软件"));
     QVERIFY(d.find<QLabel>(QStringLiteral("Label_bb"))->text().contains(QStringLiteral("V10.1")));
     QVERIFY(d.press(QStringLiteral("But_ok")));
     QVERIFY(d.waitFor([&] { return !d.window(QStringLiteral("TForm_bz_gywm")); }));

@@ -36,13 +36,14 @@ void TestTData::initTestCase()
     QVERIFY(report->createdRegistry);
     // A second account set, as the account-set window creates it.
     SHOP_VERIFY_OK(connection::create(m_settings.serverParams(), QStringLiteral("zvqpdata1")));
-    auto db = connection::open(m_settings.serverParams(), QStringLiteral("zvqpdata1"), QStringLiteral("setup"));
+    auto db = connection::open(m_settings.serverParams(), QStringLiteral("zvqpdata1"),
+                               QStringLiteral("setup"));
     SHOP_VERIFY_OK(db);
     SHOP_VERIFY_OK(schema::ensureCurrent(*db));
-    SHOP_VERIFY_OK(sql::exec(*db, QStringLiteral("INSERT INTO CompanyInfo (gsmc, oper_zv) VALUES (?, ?)"),
-                             {QStringLiteral("第二帐套"), QStringLiteral("@ZORVANE@")}));
+    SHOP_VERIFY_OK(
+        sql::exec(*db, QStringLiteral("INSERT INTO CompanyInfo (gsmc, oper_zv) VALUES (?, ?)"),
+                  {QStringLiteral("第二帐套"), QStringLiteral("@ZORVANE@")}));
 }
-
 
 void TestTData::settingsRoundTripKeepsPasswordPrivate()
 {
@@ -58,8 +59,8 @@ void TestTData::settingsRoundTripKeepsPasswordPrivate()
     s.databasePrefix = QStringLiteral("branch2_");
     s.lockExpiryHours = 3;
     SHOP_VERIFY_OK(s.save(path));
-    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                         | QFileDevice::WriteOther),
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                         QFileDevice::WriteGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
 
     auto back = ConnectionSettings::load(path);
@@ -111,7 +112,8 @@ void TestTData::switchBetweenAccountSets()
     Globals g;
 
     auto companyOf = [](const QSqlDatabase &db) {
-        auto v = sql::scalar(db, QStringLiteral("SELECT gsmc FROM CompanyInfo ORDER BY id DESC LIMIT 1"));
+        auto v = sql::scalar(
+            db, QStringLiteral("SELECT gsmc FROM CompanyInfo ORDER BY id DESC LIMIT 1"));
         return v.ok() ? v->toString() : QStringLiteral("<error>");
     };
     QCOMPARE(companyOf(data.Conn_zv()), QString());
@@ -126,14 +128,16 @@ void TestTData::switchBetweenAccountSets()
     QCOMPARE(g.AccountSetDb, QStringLiteral("zvqpdata1"));
     QCOMPARE(g.AccountSetName, QStringLiteral("分店"));
     // The registry connection keeps pointing at the registry.
-    auto reg = sql::scalar(data.Conn_zvzt(), QStringLiteral("SELECT count(*) FROM SystemAccountSet WHERE sjkbs = 'ZVNE'"));
+    auto reg =
+        sql::scalar(data.Conn_zvzt(),
+                    QStringLiteral("SELECT count(*) FROM SystemAccountSet WHERE sjkbs = 'ZVNE'"));
     SHOP_VERIFY_OK(reg);
     QCOMPARE(reg->toInt(), 1);
 
     // Back to the built-in set, whatever its row names as database.
-    SHOP_VERIFY_OK(data.switchAccountSet({QStringLiteral("zvqpdata"), QStringLiteral("zvqpdata"), QString(),
-                                          QStringLiteral("ZVNE")},
-                                         g));
+    SHOP_VERIFY_OK(data.switchAccountSet(
+        {QStringLiteral("zvqpdata"), QStringLiteral("zvqpdata"), QString(), QStringLiteral("ZVNE")},
+        g));
     QCOMPARE(data.currentDatabase(), QStringLiteral("zvqpdata"));
     QCOMPARE(companyOf(data.Conn_zv()), QString());
 }
@@ -153,7 +157,8 @@ void TestTData::switchRefusesUnknownDatabaseNames()
     TData data(m_settings, QStringLiteral("refuse"));
     SHOP_VERIFY_OK(data.open());
     Globals g;
-    const Status s = data.switchAccountSet({QStringLiteral("x"), sjkmc, QString(), QStringLiteral("NO")}, g);
+    const Status s =
+        data.switchAccountSet({QStringLiteral("x"), sjkmc, QString(), QStringLiteral("NO")}, g);
     QVERIFY(!s.ok());
     QVERIFY(!data.Conn_zv().isOpen());
     QVERIFY(data.Conn_zvzt().isOpen());

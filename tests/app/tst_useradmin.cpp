@@ -30,7 +30,8 @@ private Q_SLOTS:
 
 private:
     int insertUser(const QString &dm, const QString &mc, const QString &password,
-                   const QString &kind = QStringLiteral("*N*"), const QString &shop = QStringLiteral("@ZORVANE@"));
+                   const QString &kind = QStringLiteral("*N*"),
+                   const QString &shop = QStringLiteral("@ZORVANE@"));
     QVariantMap row(int id);
     int userCount();
 
@@ -44,14 +45,16 @@ void TestUserAdmin::initTestCase()
     SHOP_VERIFY_OK(m_fx.setUp(QStringLiteral("useradmin")));
 }
 
-int TestUserAdmin::insertUser(const QString &dm, const QString &mc, const QString &password, const QString &kind,
-                              const QString &shop)
+int TestUserAdmin::insertUser(const QString &dm, const QString &mc, const QString &password,
+                              const QString &kind, const QString &shop)
 {
-    auto q = sql::exec(m_fx.db(),
-                       QStringLiteral("INSERT INTO TableUsers (DM, MC, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, BZ, "
-                                      "oper_zv, oper_no, oper_name) VALUES (?, ?, ?, '√', '√', ?, '', '', ?, '9', '别人') "
-                                      "RETURNING id"),
-                       {dm, mc, password_hash(password), kind, shop});
+    auto q = sql::exec(
+        m_fx.db(),
+        QStringLiteral(
+            "INSERT INTO TableUsers (DM, MC, MM, SYXT_YESNO, GLY_YESNO, CJGLY_BS, QX, BZ, "
+            "oper_zv, oper_no, oper_name) VALUES (?, ?, ?, '√', '√', ?, '', '', ?, '9', '别人') "
+            "RETURNING id"),
+        {dm, mc, password_hash(password), kind, shop});
     if (!q || !q->next())
         return 0;
     return q->value(0).toInt();
@@ -82,10 +85,10 @@ void TestUserAdmin::init()
     m_li = insertUser(QStringLiteral("A02"), QStringLiteral("李四"), QStringLiteral("mine"));
     QVERIFY(m_zhang > 0 && m_li > 0);
     // The hidden super administrator, and a user of another shop with a name used here.
-    QVERIFY(insertUser(QStringLiteral("ADMIN"), QStringLiteral("维护员"), QStringLiteral("m"), QStringLiteral("*Y*")) > 0);
-    QVERIFY(insertUser(QStringLiteral("B01"), QStringLiteral("王五"), QStringLiteral("x"), QStringLiteral("*N*"),
-                       QStringLiteral("@OTHER@"))
-            > 0);
+    QVERIFY(insertUser(QStringLiteral("ADMIN"), QStringLiteral("维护员"), QStringLiteral("m"),
+                       QStringLiteral("*Y*")) > 0);
+    QVERIFY(insertUser(QStringLiteral("B01"), QStringLiteral("王五"), QStringLiteral("x"),
+                       QStringLiteral("*N*"), QStringLiteral("@OTHER@")) > 0);
     m_fx.logIn(QStringLiteral("A02"), QStringLiteral("李四"), QStringLiteral("*zv3*,*zv10*"));
 }
 
@@ -101,30 +104,82 @@ void TestUserAdmin::saveChecks_data()
     QTest::addColumn<bool>("clear");
 
     const int name = UserOutcome::Name, code = UserOutcome::Code, pass = UserOutcome::Password;
-    QTest::newRow("blank name") << false << "C01" << "" << "p" << "p" << "【用户名称】不能为空！" << name << false;
-    QTest::newRow("spaces as name") << false << "C01" << "   " << "p" << "p" << "【用户名称】不能为空！" << name << false;
-    QTest::newRow("blank password on add") << false << "C01" << "赵六" << " " << " " << "【用户密码】不能为空！" << pass
-                                           << false;
-    QTest::newRow("mismatch") << false << "C01" << "赵六" << "abc" << "abd" << "【用户密码】和【确认密码】不一致！"
-                              << pass << true;
-    QTest::newRow("equal after trimming") << false << "C01" << "赵六" << " abc" << "abc " << "" << 0 << false;
-    QTest::newRow("code of another user") << false << "A01" << "赵六" << "p" << "p" << "【用户代码】己存在,请重新输入！"
-                                          << code << false;
-    QTest::newRow("name of another user") << false << "C01" << "张三" << "p" << "p" << "【用户名称】己存在,请重新输入！"
-                                          << name << false;
-    QTest::newRow("code of the hidden user") << false << "ADMIN" << "赵六" << "p" << "p"
+    QTest::newRow("blank name") << false << "C01"
+                                << ""
+                                << "p"
+                                << "p"
+                                << "【用户名称】不能为空！" << name << false;
+    QTest::newRow("spaces as name") << false << "C01"
+                                    << "   "
+                                    << "p"
+                                    << "p"
+                                    << "【用户名称】不能为空！" << name << false;
+    QTest::newRow("blank password on add") << false << "C01"
+                                           << "赵六"
+                                           << " "
+                                           << " "
+                                           << "【用户密码】不能为空！" << pass << false;
+    QTest::newRow("mismatch") << false << "C01"
+                              << "赵六"
+                              << "abc"
+                              << "abd"
+                              << "【用户密码】和【确认密码】不一致！" << pass << true;
+    QTest::newRow("equal after trimming") << false << "C01"
+                                          << "赵六"
+                                          << " abc"
+                                          << "abc "
+                                          << "" << 0 << false;
+    QTest::newRow("code of another user") << false << "A01"
+                                          << "赵六"
+                                          << "p"
+                                          << "p"
+                                          << "【用户代码】己存在,请重新输入！" << code << false;
+    QTest::newRow("name of another user") << false << "C01"
+                                          << "张三"
+                                          << "p"
+                                          << "p"
+                                          << "【用户名称】己存在,请重新输入！" << name << false;
+    QTest::newRow("code of the hidden user") << false << "ADMIN"
+                                             << "赵六"
+                                             << "p"
+                                             << "p"
                                              << "【用户代码】己存在,请重新输入！" << code << false;
-    QTest::newRow("name of the hidden user") << false << "C01" << "维护员" << "p" << "p"
+    QTest::newRow("name of the hidden user") << false << "C01"
+                                             << "维护员"
+                                             << "p"
+                                             << "p"
                                              << "【用户名称】己存在,请重新输入！" << name << false;
-    QTest::newRow("name used only in another shop") << false << "C01" << "王五" << "p" << "p" << "" << 0 << false;
-    QTest::newRow("modify keeps own code and name") << true << "A02" << "李四" << "" << "" << "" << 0 << false;
-    QTest::newRow("modify to another's name") << true << "A02" << "张三" << "" << "" << "【用户名称】己存在,请重新输入！"
-                                              << name << false;
-    QTest::newRow("modify to another's code") << true << "A01" << "李四" << "" << "" << "【用户代码】己存在,请重新输入！"
-                                              << code << false;
-    QTest::newRow("modify with only the confirmation") << true << "A02" << "李四" << "" << "x"
-                                                       << "【用户密码】和【确认密码】不一致！" << pass << true;
-    QTest::newRow("modify blank name") << true << "A02" << "" << "" << "" << "【用户名称】不能为空！" << name << false;
+    QTest::newRow("name used only in another shop") << false << "C01"
+                                                    << "王五"
+                                                    << "p"
+                                                    << "p"
+                                                    << "" << 0 << false;
+    QTest::newRow("modify keeps own code and name") << true << "A02"
+                                                    << "李四"
+                                                    << ""
+                                                    << ""
+                                                    << "" << 0 << false;
+    QTest::newRow("modify to another's name") << true << "A02"
+                                              << "张三"
+                                              << ""
+                                              << ""
+                                              << "【用户名称】己存在,请重新输入！" << name << false;
+    QTest::newRow("modify to another's code") << true << "A01"
+                                              << "李四"
+                                              << ""
+                                              << ""
+                                              << "【用户代码】己存在,请重新输入！" << code << false;
+    QTest::newRow("modify with only the confirmation")
+        << true << "A02"
+        << "李四"
+        << ""
+        << "x"
+        << "【用户密码】和【确认密码】不一致！" << pass << true;
+    QTest::newRow("modify blank name") << true << "A02"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "【用户名称】不能为空！" << name << false;
 }
 
 void TestUserAdmin::saveChecks()
@@ -189,7 +244,8 @@ void TestUserAdmin::addStoresTheUser()
     QVERIFY(r.value("MM").toString() != QStringLiteral("secret"));
     QVERIFY(password_verify(r.value("MM").toString(), QStringLiteral("secret")));
     // The new user can log in with it.
-    auto login = check_login(m_fx.db(), m_fx.globals, QStringLiteral("赵六ab"), QStringLiteral("secret"));
+    auto login =
+        check_login(m_fx.db(), m_fx.globals, QStringLiteral("赵六ab"), QStringLiteral("secret"));
     SHOP_VERIFY_OK(login);
     QVERIFY(login->has_value());
 
@@ -228,7 +284,8 @@ void TestUserAdmin::modifyKeepsOrReplacesThePassword()
     QVERIFY(!password_verify(r.value("MM").toString(), QStringLiteral("old")));
 
     // The hidden super administrator cannot be changed through this window.
-    auto hidden = sql::scalar(m_fx.db(), QStringLiteral("SELECT id FROM TableUsers WHERE CJGLY_BS = '*Y*'"));
+    auto hidden =
+        sql::scalar(m_fx.db(), QStringLiteral("SELECT id FROM TableUsers WHERE CJGLY_BS = '*Y*'"));
     SHOP_VERIFY_OK(hidden);
     in.DM = QStringLiteral("ADMIN");
     in.MC = QStringLiteral("维护员");
@@ -253,7 +310,8 @@ void TestUserAdmin::renamingOneselfFollowsInGlobals()
     QCOMPARE(m_fx.globals.CurrentUserName, QStringLiteral("李四海"));
     QCOMPARE(m_fx.globals.CurrentUserCode, QStringLiteral("A02"));
     // Look-ups by the logged-in name still find the row.
-    QVERIFY(admin.changePassword(QStringLiteral("mine"), QStringLiteral("n"), QStringLiteral("n")).saved());
+    QVERIFY(admin.changePassword(QStringLiteral("mine"), QStringLiteral("n"), QStringLiteral("n"))
+                .saved());
 }
 
 void TestUserAdmin::listShowsOnlyOrdinaryUsersOfTheShop()
@@ -275,7 +333,8 @@ void TestUserAdmin::removeTouchesOnlyOrdinaryUsers()
     SHOP_VERIFY_OK(admin.remove(m_zhang));
     QCOMPARE(userCount(), before - 1);
     QVERIFY(row(m_zhang).isEmpty());
-    auto hidden = sql::scalar(m_fx.db(), QStringLiteral("SELECT id FROM TableUsers WHERE CJGLY_BS = '*Y*'"));
+    auto hidden =
+        sql::scalar(m_fx.db(), QStringLiteral("SELECT id FROM TableUsers WHERE CJGLY_BS = '*Y*'"));
     SHOP_VERIFY_OK(admin.remove(hidden->toInt()));
     QCOMPARE(userCount(), before - 1);
 }
@@ -287,8 +346,10 @@ void TestUserAdmin::rightsTextInTableOrder_data()
     QTest::newRow("none") << QStringList() << "";
     QTest::newRow("one") << QStringList{"zv10"} << "*zv10*";
     // Table order, not number order: zv9 and zv10 sit between zv3 and zv4; zv126 precedes zv90.
-    QTest::newRow("table order") << QStringList{"zv4", "zv10", "zv1", "zv9", "zv3"} << "*zv1*,*zv3*,*zv9*,*zv10*,*zv4*";
-    QTest::newRow("across pages") << QStringList{"zv402", "zv90", "zv126", "zv2"} << "*zv2*,*zv126*,*zv90*,*zv402*";
+    QTest::newRow("table order") << QStringList{"zv4", "zv10", "zv1", "zv9", "zv3"}
+                                 << "*zv1*,*zv3*,*zv9*,*zv10*,*zv4*";
+    QTest::newRow("across pages") << QStringList{"zv402", "zv90", "zv126", "zv2"}
+                                  << "*zv2*,*zv126*,*zv90*,*zv402*";
     QTest::newRow("unknown codes left out") << QStringList{"zv999", "zv1", "x"} << "*zv1*";
 }
 
@@ -311,7 +372,8 @@ void TestUserAdmin::savingRightsNeedsTheRight()
     QCOMPARE(row(m_zhang).value("QX").toString(), QString());
     // Rights of the hidden user are never set here.
     m_fx.globals.UserRights = QStringLiteral("*zv10*");
-    auto hidden = sql::scalar(m_fx.db(), QStringLiteral("SELECT id FROM TableUsers WHERE CJGLY_BS = '*Y*'"));
+    auto hidden =
+        sql::scalar(m_fx.db(), QStringLiteral("SELECT id FROM TableUsers WHERE CJGLY_BS = '*Y*'"));
     QVERIFY(!admin.saveRights(hidden->toInt(), {QStringLiteral("zv1")}).ok());
 }
 
@@ -324,13 +386,31 @@ void TestUserAdmin::changePassword_data()
     QTest::addColumn<int>("focus");
     QTest::addColumn<bool>("clear");
     const int cur = UserOutcome::CurrentPassword, pass = UserOutcome::Password;
-    QTest::newRow("changed") << "mine" << "n3w" << "n3w" << "" << 0 << false;
-    QTest::newRow("confirmation differs") << "mine" << "n3w" << "n3x" << "您两次输入的密码不一致,请重新输入！" << pass << true;
-    QTest::newRow("mismatch checked first") << "wrong" << "a" << "b" << "您两次输入的密码不一致,请重新输入！" << pass << true;
-    QTest::newRow("wrong current") << "wrong" << "n3w" << "n3w" << "您输入的密码不正确,请重新输入！" << cur << false;
-    QTest::newRow("another user's password") << "old" << "n3w" << "n3w" << "您输入的密码不正确,请重新输入！" << cur
-                                             << false;
-    QTest::newRow("blank new password") << "mine" << "" << "" << "【新密码】不能为空！" << pass << false;
+    QTest::newRow("changed") << "mine"
+                             << "n3w"
+                             << "n3w"
+                             << "" << 0 << false;
+    QTest::newRow("confirmation differs") << "mine"
+                                          << "n3w"
+                                          << "n3x"
+                                          << "您两次输入的密码不一致,请重新输入！" << pass << true;
+    QTest::newRow("mismatch checked first")
+        << "wrong"
+        << "a"
+        << "b"
+        << "您两次输入的密码不一致,请重新输入！" << pass << true;
+    QTest::newRow("wrong current") << "wrong"
+                                   << "n3w"
+                                   << "n3w"
+                                   << "您输入的密码不正确,请重新输入！" << cur << false;
+    QTest::newRow("another user's password") << "old"
+                                             << "n3w"
+                                             << "n3w"
+                                             << "您输入的密码不正确,请重新输入！" << cur << false;
+    QTest::newRow("blank new password") << "mine"
+                                        << ""
+                                        << ""
+                                        << "【新密码】不能为空！" << pass << false;
 }
 
 void TestUserAdmin::changePassword()

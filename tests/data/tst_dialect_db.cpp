@@ -22,11 +22,14 @@ void TestDialectDb::initTestCase()
     auto db = testdb::fresh();
     SHOP_VERIFY_OK(db);
     m_db = *db;
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("CREATE TABLE probe (id integer, t text, x double precision)")));
-    const QStringList texts = {QStringLiteral("刹车片50%折扣"), QStringLiteral("刹车片50折"), QStringLiteral("BRK_01"),
-                               QStringLiteral("BRKX01"), QStringLiteral("brk-01"), QStringLiteral("a\\b")};
+    SHOP_VERIFY_OK(sql::exec(
+        m_db, QStringLiteral("CREATE TABLE probe (id integer, t text, x double precision)")));
+    const QStringList texts = {QStringLiteral("刹车片50%折扣"), QStringLiteral("刹车片50折"),
+                               QStringLiteral("BRK_01"),        QStringLiteral("BRKX01"),
+                               QStringLiteral("brk-01"),        QStringLiteral("a\\b")};
     for (int i = 0; i < texts.size(); ++i)
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO probe (id, t) VALUES (?, ?)"), {i, texts.at(i)}));
+        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO probe (id, t) VALUES (?, ?)"),
+                                 {i, texts.at(i)}));
 }
 
 void TestDialectDb::round2Sql_data()
@@ -40,8 +43,9 @@ void TestDialectDb::round2Sql()
 {
     QFETCH(double, amount);
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE probe SET x = ?"), {amount}));
-    auto v = sql::scalar(m_db, QStringLiteral("SELECT ") + dialect::round2Sql(engineOf(m_db), QStringLiteral("x"))
-                                   + QStringLiteral(" FROM probe WHERE id = 0"));
+    auto v = sql::scalar(m_db, QStringLiteral("SELECT ") +
+                                   dialect::round2Sql(engineOf(m_db), QStringLiteral("x")) +
+                                   QStringLiteral(" FROM probe WHERE id = 0"));
     SHOP_VERIFY_OK(v);
     QCOMPARE(v->toDouble(), dialect::round2(amount));
 }
@@ -61,8 +65,9 @@ void TestDialectDb::containsMatchesLiterally()
     QFETCH(QString, typed);
     QFETCH(QList<int>, ids);
     auto q = sql::exec(m_db,
-                       QStringLiteral("SELECT id FROM probe WHERE ") + dialect::likeCondition(engineOf(m_db), QStringLiteral("t"))
-                           + QStringLiteral(" ORDER BY id"),
+                       QStringLiteral("SELECT id FROM probe WHERE ") +
+                           dialect::likeCondition(engineOf(m_db), QStringLiteral("t")) +
+                           QStringLiteral(" ORDER BY id"),
                        {dialect::containsPattern(typed)});
     SHOP_VERIFY_OK(q);
     QList<int> found;

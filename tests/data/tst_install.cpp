@@ -27,7 +27,8 @@ void TestInstall::freshDatabaseHasCurrentVersionAndRows()
     auto wubi = sql::scalar(*db, QStringLiteral("SELECT count(*) FROM ChinaWbM"));
     SHOP_VERIFY_OK(wubi);
     QCOMPARE(wubi->toInt(), 6763);
-    auto code = sql::scalar(*db, QStringLiteral("SELECT CH_WBJM FROM ChinaWbM WHERE CH_HZ = ?"), {QStringLiteral("汽")});
+    auto code = sql::scalar(*db, QStringLiteral("SELECT CH_WBJM FROM ChinaWbM WHERE CH_HZ = ?"),
+                            {QStringLiteral("汽")});
     SHOP_VERIFY_OK(code);
     QCOMPARE(code->toString(), QStringLiteral("IRNN"));
 
@@ -59,7 +60,8 @@ void TestInstall::refusesForeignOrNewerDatabase()
     // A database written by a newer program is refused rather than misread.
     auto fresh = testdb::fresh(QStringLiteral("newer"));
     SHOP_VERIFY_OK(fresh);
-    SHOP_VERIFY_OK(sql::exec(*fresh, QStringLiteral("UPDATE SchemaVersion SET version = version + 1")));
+    SHOP_VERIFY_OK(
+        sql::exec(*fresh, QStringLiteral("UPDATE SchemaVersion SET version = version + 1")));
     const Status s = schema::ensureCurrent(*fresh);
     QVERIFY(!s.ok());
     QVERIFY2(s.error().contains(QStringLiteral("新")), qPrintable(s.error()));

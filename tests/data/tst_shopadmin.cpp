@@ -34,13 +34,15 @@ TestShopAdmin::Run TestShopAdmin::run(const QStringList &args)
     if (!p.waitForFinished(120000))
         return {-1, {}, QStringLiteral("timeout")};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 void TestShopAdmin::initCreatesThenUpgrades()
 {
     QTemporaryDir dir;
-    const ConnectionSettings settings = testdb::installationSettings(dir.filePath(QStringLiteral("work")));
+    const ConnectionSettings settings =
+        testdb::installationSettings(dir.filePath(QStringLiteral("work")));
     const QString config = dir.filePath(QStringLiteral("connection.ini"));
     SHOP_VERIFY_OK(settings.save(config));
 
@@ -51,7 +53,8 @@ void TestShopAdmin::initCreatesThenUpgrades()
     QVERIFY2(second.code == 0, qPrintable(second.err));
     QVERIFY(second.out.contains(QStringLiteral("当前版本")));
 
-    auto db = connection::open(settings.serverParams(), QStringLiteral("zvqpdata"), QStringLiteral("check"));
+    auto db = connection::open(settings.serverParams(), QStringLiteral("zvqpdata"),
+                               QStringLiteral("check"));
     SHOP_VERIFY_OK(db);
     auto row = sql::exec(*db, QStringLiteral("SELECT sjkmc, sjkbs, ztbs FROM SystemAccountSet"));
     SHOP_VERIFY_OK(row);
@@ -69,13 +72,17 @@ void TestShopAdmin::initCreatesThenUpgrades()
 
 void TestShopAdmin::failuresExitNonZero_data()
 {
-    QTest::addColumn<QString>("config");   // file content; empty: no --config
+    QTest::addColumn<QString>("config"); // file content; empty: no --config
     QTest::addColumn<QStringList>("args");
     QTest::newRow("unknown command") << QString() << QStringList{QStringLiteral("frobnicate")};
     QTest::newRow("no engine") << QString() << QStringList{QStringLiteral("schema")};
-    QTest::newRow("bad engine") << QString() << QStringList{QStringLiteral("schema"), QStringLiteral("--engine"), QStringLiteral("oracle")};
-    QTest::newRow("bad settings") << QStringLiteral("[database]\nengine=oracle\n") << QStringList{QStringLiteral("init")};
-    QTest::newRow("server down") << QStringLiteral("[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\n")
+    QTest::newRow("bad engine") << QString()
+                                << QStringList{QStringLiteral("schema"), QStringLiteral("--engine"),
+                                               QStringLiteral("oracle")};
+    QTest::newRow("bad settings") << QStringLiteral("[database]\nengine=oracle\n")
+                                  << QStringList{QStringLiteral("init")};
+    QTest::newRow("server down") << QStringLiteral(
+                                        "[database]\nengine=postgresql\nhost=127.0.0.1\nport=1\n")
                                  << QStringList{QStringLiteral("init")};
 }
 
@@ -102,10 +109,13 @@ void TestShopAdmin::failuresExitNonZero()
 void TestShopAdmin::schemaPrintsEveryTable()
 {
     for (const char *engine : {"sqlite", "postgresql"}) {
-        const Run r = run({QStringLiteral("schema"), QStringLiteral("--engine"), QString::fromLatin1(engine)});
+        const Run r = run(
+            {QStringLiteral("schema"), QStringLiteral("--engine"), QString::fromLatin1(engine)});
         QCOMPARE(r.code, 0);
         for (const schema::Table &t : schema::current().tables)
-            QVERIFY2(r.out.contains(QStringLiteral("CREATE TABLE ") + t.name() + QStringLiteral(" (")), qPrintable(t.name()));
+            QVERIFY2(
+                r.out.contains(QStringLiteral("CREATE TABLE ") + t.name() + QStringLiteral(" (")),
+                qPrintable(t.name()));
     }
 }
 

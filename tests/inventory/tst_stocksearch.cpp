@@ -80,8 +80,8 @@ void TestStockSearch::sameOne(const StockSearch &search, const QString &what)
             out << QString::number(id);
         return out.join(u',');
     };
-    QFAIL(qPrintable(what + QStringLiteral(": searched [") + text(got) + QStringLiteral("] plain [")
-                     + text(want) + u']'));
+    QFAIL(qPrintable(what + QStringLiteral(": searched [") + text(got) +
+                     QStringLiteral("] plain [") + text(want) + u']'));
 }
 
 void TestStockSearch::init()
@@ -90,7 +90,10 @@ void TestStockSearch::init()
     QVERIFY2(db.ok(), qPrintable(db.error()));
     m_db = *db;
     m_engine = engineOf(m_db);
-    struct Row { const char *shop, *bs, *code, *name, *jm, *wb, *model; };
+    struct Row
+    {
+        const char *shop, *bs, *code, *name, *jm, *wb, *model;
+    };
     const Row rows[] = {
         {"01", "0", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},
         {"01", "0", "BRK-04513-B", "前刹车盘", "QSCP", "UR", "DZ"},
@@ -99,14 +102,14 @@ void TestStockSearch::init()
         {"01", "0", "FLT-50%-X", "燃油滤芯50%", "RYLX50%", "OI", "BT"},
         {"01", "0", "FLT_A_1", "火花塞_加长", "HHS_JC", "O_", "BD"},
         {"01", "0", "abc-1", "Abc 雨刮片", "ABCYGP", "ABC", "bt"},
-        {"01", "1", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},   // opening stock
-        {"02", "0", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"},   // another shop
+        {"01", "1", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"}, // opening stock
+        {"02", "0", "BRK-04512-A", "刹车片", "SCP", "RTT", "BT"}, // another shop
         {"01", "0", "X", "刹", "S", "R", ""},
         {"01", "0", "", "", "", "", ""},
-        {"01", "0", "été-1", "Été 刹车", "ÉTÉSC", "É", "é"},  // letters beyond ASCII
-        {"01", "0", "￥-1", "￥刹车", "YSC", "", ""},           // ordered before the next by code point,
-        {"01", "0", "𠀀-1", "𠀀刹车", "YSC", "", ""},           // after it by UTF-16 unit
-        {"01", "1", "OPN-1", "期初刹车", "QCSC", "AD", "bt"},   // opening stock
+        {"01", "0", "été-1", "Été 刹车", "ÉTÉSC", "É", "é"}, // letters beyond ASCII
+        {"01", "0", "￥-1", "￥刹车", "YSC", "", ""}, // ordered before the next by code point,
+        {"01", "0", "𠀀-1", "𠀀刹车", "YSC", "", ""}, // after it by UTF-16 unit
+        {"01", "1", "OPN-1", "期初刹车", "QCSC", "AD", "bt"}, // opening stock
     };
     for (const Row &r : rows)
         insert(QString::fromUtf8(r.shop), QString::fromUtf8(r.bs), QString::fromUtf8(r.code),
@@ -117,7 +120,8 @@ void TestStockSearch::init()
     stock_text_index_reset();
 }
 
-void TestStockSearch::exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+void TestStockSearch::exec(const QSqlDatabase &db, const QString &statement,
+                           const QVariantList &values)
 {
     auto r = sql::exec(db, statement, values);
     QVERIFY2(r.ok(), qPrintable(r.error() + QStringLiteral(" — ") + statement));
@@ -168,17 +172,21 @@ QList<qint64> TestStockSearch::plainScan(const StockSearch &search) const
             where += test(QStringLiteral("pjmc_wbjm"), wubi, search.term);
             where += u')';
         } else {
-            where += QStringLiteral(" AND ") + test(QStringLiteral("pjbm"), search.match, search.term);
+            where +=
+                QStringLiteral(" AND ") + test(QStringLiteral("pjbm"), search.match, search.term);
         }
     }
     if (!search.modelTerm.isEmpty())
-        where += QStringLiteral(" AND ") + test(QStringLiteral("cx_jm"), search.match, search.modelTerm);
+        where +=
+            QStringLiteral(" AND ") + test(QStringLiteral("cx_jm"), search.match, search.modelTerm);
     QList<qint64> ids;
-    const QString order = !search.orderByField ? QStringLiteral("id DESC")
+    const QString order = !search.orderByField                    ? QStringLiteral("id DESC")
                           : search.field == PartSearchField::pjmc ? QStringLiteral("pjmc, id")
                                                                   : QStringLiteral("pjbm, id");
-    auto q = sql::exec(m_db, QStringLiteral("SELECT id FROM Stock WHERE ") + where
-                                 + QStringLiteral(" ORDER BY ") + order, values);
+    auto q = sql::exec(m_db,
+                       QStringLiteral("SELECT id FROM Stock WHERE ") + where +
+                           QStringLiteral(" ORDER BY ") + order,
+                       values);
     if (!q)
         qFatal("%s", qPrintable(q.error()));
     while (q->next())
@@ -209,10 +217,11 @@ QList<qint64> TestStockSearch::searched(const StockSearch &search, qint64 *total
 
 void TestStockSearch::compareAll(const char *when)
 {
-    const char *terms[] = {"刹", "刹车", "刹车片", "滤清器", "车盘", "清", "SCP", "scp", "sc",
-                           "s", "P", "QQ", "RT", "rt", "R", "u", "BRK", "brk-045", "045",
-                           "4512-a", "-C", "50%", "%", "_", "S_J", "o_", "ABC", "aBc 雨", "Abc",
-                           "ft", "1", "不存在", "X", "x", "été", "ÉTÉ", "é"};
+    const char *terms[] = {"刹",  "刹车",    "刹车片", "滤清器", "车盘", "清",  "SCP", "scp",
+                           "sc",  "s",       "P",      "QQ",     "RT",   "rt",  "R",   "u",
+                           "BRK", "brk-045", "045",    "4512-a", "-C",   "50%", "%",   "_",
+                           "S_J", "o_",      "ABC",    "aBc 雨", "Abc",  "ft",  "1",   "不存在",
+                           "X",   "x",       "été",    "ÉTÉ",    "é"};
     const StockMatch matches[] = {StockMatch::Contains, StockMatch::StartsWith,
                                   StockMatch::EndsWith, StockMatch::Exact};
     const PartSearchField fields[] = {PartSearchField::pjmc, PartSearchField::pjbm};
@@ -246,7 +255,8 @@ void TestStockSearch::compareAll(const char *when)
 // A handful of terms of every kind, for checks after changes.
 void TestStockSearch::compareSome(const char *when)
 {
-    const char *terms[] = {"刹", "刹车", "s", "SC", "brk", "045", "-c", "新", "XJ", "é", "滤", "50%", "abc"};
+    const char *terms[] = {"刹", "刹车", "s", "SC", "brk", "045", "-c",
+                           "新", "XJ",   "é", "滤", "50%", "abc"};
     for (const char *t : terms) {
         for (StockMatch m : {StockMatch::Contains, StockMatch::StartsWith, StockMatch::Exact}) {
             for (PartSearchField f : {PartSearchField::pjmc, PartSearchField::pjbm}) {
@@ -254,7 +264,10 @@ void TestStockSearch::compareSome(const char *when)
                 s.field = f;
                 s.match = m;
                 s.term = QString::fromUtf8(t);
-                same(s, QStringLiteral("%1: \"%2\" %3 %4").arg(QLatin1String(when), s.term).arg(int(m)).arg(int(f)));
+                same(s, QStringLiteral("%1: \"%2\" %3 %4")
+                            .arg(QLatin1String(when), s.term)
+                            .arg(int(m))
+                            .arg(int(f)));
                 if (QTest::currentTestFailed())
                     return;
             }
@@ -291,8 +304,8 @@ void TestStockSearch::combinedTextSplitsAtFirstPlus()
     QCOMPARE(a.term, QStringLiteral("scp"));
     QCOMPARE(a.modelTerm, QStringLiteral("bt+x"));
     QCOMPARE(a.match, StockMatch::StartsWith);
-    const StockSearch b = combined_stock_search(PartSearchField::pjbm, QStringLiteral("BRK"),
-                                                StockMatch::Contains);
+    const StockSearch b =
+        combined_stock_search(PartSearchField::pjbm, QStringLiteral("BRK"), StockMatch::Contains);
     QCOMPARE(b.term, QStringLiteral("BRK"));
     QVERIFY(b.modelTerm.isEmpty());
     QCOMPARE(stock_match_for_mode(QStringLiteral("1")), StockMatch::StartsWith);
@@ -308,21 +321,32 @@ void TestStockSearch::followsChangesOfEveryClient()
     auto other = testdb::connect(testdb::lastDatabaseName(), QStringLiteral("other"));
     SHOP_VERIFY_OK(other);
 
-    struct Change { const char *what; bool otherClient; const char *statement; };
+    struct Change
+    {
+        const char *what;
+        bool otherClient;
+        const char *statement;
+    };
     const Change changes[] = {
-        {"insert", false, "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx_jm) "
-                          "VALUES ('01', '0', 'NEW-1', '新刹车', 'XSC', 'UA', 'XJ')"},
-        {"insert by another client", true, "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx_jm) "
-                                           "VALUES ('01', '0', 'NEW-2', '新灯', 'XD', 'UO', 'XJ')"},
-        {"rename", false, "UPDATE Stock SET pjmc = '新名', pjmc_jm = 'XM' WHERE pjbm = 'BRK-04513-B'"},
-        {"code change by another client", true, "UPDATE Stock SET pjbm = 'NEW-045' WHERE pjbm = 'ENG-10001-C'"},
+        {"insert", false,
+         "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx_jm) "
+         "VALUES ('01', '0', 'NEW-1', '新刹车', 'XSC', 'UA', 'XJ')"},
+        {"insert by another client", true,
+         "INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx_jm) "
+         "VALUES ('01', '0', 'NEW-2', '新灯', 'XD', 'UO', 'XJ')"},
+        {"rename", false,
+         "UPDATE Stock SET pjmc = '新名', pjmc_jm = 'XM' WHERE pjbm = 'BRK-04513-B'"},
+        {"code change by another client", true,
+         "UPDATE Stock SET pjbm = 'NEW-045' WHERE pjbm = 'ENG-10001-C'"},
         {"to opening stock", false, "UPDATE Stock SET bs = '1' WHERE pjbm = 'FLT-50%-X'"},
         {"to another shop", true, "UPDATE Stock SET oper_zv = '02' WHERE pjbm = 'abc-1'"},
         {"back to this shop", false, "UPDATE Stock SET oper_zv = '01' WHERE pjbm = 'abc-1'"},
         {"quantity only", true, "UPDATE Stock SET sl = sl + 5"},
-        {"delete", false, "DELETE FROM Stock WHERE pjbm = 'BRK-04512-A' AND oper_zv = '01' AND bs = '0'"},
+        {"delete", false,
+         "DELETE FROM Stock WHERE pjbm = 'BRK-04512-A' AND oper_zv = '01' AND bs = '0'"},
         {"delete by another client", true, "DELETE FROM Stock WHERE pjbm = 'NEW-2'"},
-        {"names emptied", false, "UPDATE Stock SET pjmc = NULL, pjmc_jm = NULL WHERE pjbm = 'NEW-1'"},
+        {"names emptied", false,
+         "UPDATE Stock SET pjmc = NULL, pjmc_jm = NULL WHERE pjbm = 'NEW-1'"},
     };
     for (const Change &c : changes) {
         exec(c.otherClient ? *other : m_db, QString::fromUtf8(c.statement));
@@ -332,7 +356,9 @@ void TestStockSearch::followsChangesOfEveryClient()
     }
     // Many rows at once, then most of them gone again (the index drops its dead entries).
     for (int i = 0; i < 30; ++i)
-        exec(*other, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', ?, ?, 'SC')"),
+        exec(*other,
+             QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', "
+                            "'0', ?, ?, 'SC')"),
              {QStringLiteral("BULK-%1").arg(i), QStringLiteral("刹车%1").arg(i)});
     compareSome("bulk insert");
     exec(*other, QStringLiteral("DELETE FROM Stock WHERE pjbm LIKE 'BULK-%' AND pjbm <> 'BULK-7'"));
@@ -348,7 +374,8 @@ void TestStockSearch::writesInsideATransactionNeverReachTheIndex()
     {
         Transaction t(m_db);
         SHOP_VERIFY_OK(t.started());
-        exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', 'TMP-1', '临时', 'LS')"));
+        exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES "
+                                  "('01', '0', 'TMP-1', '临时', 'LS')"));
         StockSearch s;
         s.term = QStringLiteral("临时");
         QCOMPARE(searched(s).size(), 1);
@@ -358,7 +385,8 @@ void TestStockSearch::writesInsideATransactionNeverReachTheIndex()
     s.term = QStringLiteral("临时");
     QCOMPARE(searched(s).size(), 0);
     // The counter went back with the rollback; the next write must still be seen.
-    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', 'TMP-2', '临时二', 'LSE')"));
+    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', "
+                              "'0', 'TMP-2', '临时二', 'LSE')"));
     QCOMPARE(searched(s).size(), 1);
     compareSome("after");
 }
@@ -376,11 +404,13 @@ void TestStockSearch::olderDatabaseGetsTheChangeLog()
         QStringLiteral("DROP TRIGGER tr_stock_search_update"),
         QStringLiteral("DROP TRIGGER tr_stock_search_delete"),
     };
-    for (const QString &d : drop + QStringList{QStringLiteral("DROP TABLE StockSearchLog"),
-                                                QStringLiteral("DROP TABLE StockSearchSeq"),
-                                                QStringLiteral("UPDATE SchemaVersion SET version = 1")})
+    for (const QString &d :
+         drop + QStringList{QStringLiteral("DROP TABLE StockSearchLog"),
+                            QStringLiteral("DROP TABLE StockSearchSeq"),
+                            QStringLiteral("UPDATE SchemaVersion SET version = 1")})
         exec(m_db, d);
-    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', '0', 'OLD-1', '旧刹车', 'JSC')"));
+    exec(m_db, QStringLiteral("INSERT INTO Stock (oper_zv, bs, pjbm, pjmc, pjmc_jm) VALUES ('01', "
+                              "'0', 'OLD-1', '旧刹车', 'JSC')"));
     stock_text_index_reset();
     SHOP_VERIFY_OK(schema::ensureCurrent(m_db));
     auto version = schema::installedVersion(m_db);

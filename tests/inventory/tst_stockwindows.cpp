@@ -1,13 +1,13 @@
+#include "../reports/PdfText.h"
 #include "Designer.h"
-#include "DropDownSearch.h"
 #include "Driver.h"
+#include "DropDownSearch.h"
 #include "FooterGrid.h"
 #include "Globals.h"
 #include "Passwords.h"
-#include "../reports/PdfText.h"
 #include "ReportRenderer.h"
 #include "Session.h"
-#include "TForm_kc_host.h"
+#include "StockEditHost.h"
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcxg.h"
 #include "TForm_kc_pjtp.h"
@@ -50,7 +50,8 @@ private Q_SLOTS:
 
 private:
     int stock(const QString &bs, const QString &code, const QString &name, const QString &initials,
-              double sl, double jhdj, const QString &ck = QString(), const QString &shop = QString());
+              double sl, double jhdj, const QString &ck = QString(),
+              const QString &shop = QString());
     QStringList codes();
     void setRights(const QString &rights);
     QString writeBmp(const QString &name);
@@ -76,11 +77,12 @@ int TestStockWindows::stock(const QString &bs, const QString &code, const QStrin
                             const QString &initials, double sl, double jhdj, const QString &ck,
                             const QString &shop)
 {
-    const auto rows = d->rows(QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, cx, cd, dw, ck, sl, jhdj, "
-                                             "xsdj, oper_zv) VALUES (?, ?, ?, ?, '桑塔纳', '上海', '个', ?, ?, ?, ?, ?) "
-                                             "RETURNING id"),
-                              {bs, code, name, initials, ck, sl, jhdj, jhdj * 1.5,
-                               shop.isEmpty() ? d->globals().ShopCode : shop});
+    const auto rows = d->rows(
+        QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, cx, cd, dw, ck, sl, jhdj, "
+                       "xsdj, oper_zv) VALUES (?, ?, ?, ?, '桑塔纳', '上海', '个', ?, ?, ?, ?, ?) "
+                       "RETURNING id"),
+        {bs, code, name, initials, ck, sl, jhdj, jhdj * 1.5,
+         shop.isEmpty() ? d->globals().ShopCode : shop});
     return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
 }
 
@@ -96,7 +98,8 @@ QStringList TestStockWindows::codes()
 
 void TestStockWindows::setRights(const QString &rights)
 {
-    QVERIFY(d->exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"), {rights, Driver::userName()}));
+    QVERIFY(d->exec(QStringLiteral("UPDATE TableUsers SET QX = ? WHERE MC = ?"),
+                    {rights, Driver::userName()}));
     d->mainWindow()->reapplyRights();
 }
 
@@ -111,18 +114,22 @@ QString TestStockWindows::writeBmp(const QString &name)
 
 void TestStockWindows::searchPanel()
 {
-    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 5, 10,
-          QStringLiteral("总库"));
-    stock(QStringLiteral("0"), QStringLiteral("BRK-10"), QStringLiteral("刹车盘"), QStringLiteral("SCP"), 0, 20);
-    stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"), QStringLiteral("JY"), -2, 30);
+    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 5, 10, QStringLiteral("总库"));
+    stock(QStringLiteral("0"), QStringLiteral("BRK-10"), QStringLiteral("刹车盘"),
+          QStringLiteral("SCP"), 0, 20);
+    stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"),
+          QStringLiteral("JY"), -2, 30);
     // Opening stock and another shop's rows are never listed.
-    stock(QStringLiteral("1"), QStringLiteral("BRK-OPEN"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 3, 10);
-    stock(QStringLiteral("0"), QStringLiteral("BRK-OTHER"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 3, 10,
-          QString(), QStringLiteral("OTHER"));
+    stock(QStringLiteral("1"), QStringLiteral("BRK-OPEN"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 3, 10);
+    stock(QStringLiteral("0"), QStringLiteral("BRK-OTHER"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 3, 10, QString(), QStringLiteral("OTHER"));
 
-    QVERIFY(d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, oper_zv) VALUES ('仓库', '总库', ?), "
-                                   "('仓库', '二号库', ?), ('车型', '桑塔纳', ?)"),
-                    {d->globals().ShopCode, d->globals().ShopCode, d->globals().ShopCode}));
+    QVERIFY(d->exec(
+        QStringLiteral("INSERT INTO DataDictionary (lb, mc, oper_zv) VALUES ('仓库', '总库', ?), "
+                       "('仓库', '二号库', ?), ('车型', '桑塔纳', ?)"),
+        {d->globals().ShopCode, d->globals().ShopCode, d->globals().ShopCode}));
 
     QVERIFY(d->open(QStringLiteral("KC_A")));
     QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_kc_kccx"));
@@ -161,7 +168,14 @@ void TestStockWindows::searchPanel()
         {"warehouse", {}, {}, QStringLiteral("总库"), {}, {}, false, {"BRK-1"}},
         {"only the upper bound 0", {}, {}, {}, {}, QStringLiteral("0"), false, {"OIL-1", "BRK-10"}},
         {"only the lower bound", {}, {}, {}, QStringLiteral("5"), {}, false, {"BRK-1"}},
-        {"both bounds", {}, {}, {}, QStringLiteral("-2"), QStringLiteral("0"), false, {"OIL-1", "BRK-10"}},
+        {"both bounds",
+         {},
+         {},
+         {},
+         QStringLiteral("-2"),
+         QStringLiteral("0"),
+         false,
+         {"OIL-1", "BRK-10"}},
         {"nothing found", QStringLiteral("轮胎"), {}, {}, {}, {}, false, {}},
     };
     auto *exact = d->find<QAction>(QStringLiteral("exactMatchAction"));
@@ -226,7 +240,8 @@ void TestStockWindows::costColumns()
 {
     QFETCH(QString, item);
     QFETCH(QStringList, costFields);
-    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 5, 10);
+    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 5, 10);
     const QString prompt = QStringLiteral("请输入查看成本价密码：");
     auto costShown = [this, &costFields](bool shown) {
         auto *grid = d->find<FooterGrid>(QStringLiteral("GridEh"));
@@ -257,11 +272,14 @@ void TestStockWindows::costColumns()
         QCOMPARE(grid->footerText(QStringLiteral("cd")), QString());
     // The editing window never shows the cost amount.
     if (!costFields.contains(QStringLiteral("jhje")))
-        QCOMPARE(column_index(*d->find<FooterGrid>(QStringLiteral("GridEh")), QStringLiteral("jhje")), -1);
+        QCOMPARE(
+            column_index(*d->find<FooterGrid>(QStringLiteral("GridEh")), QStringLiteral("jhje")),
+            -1);
 
     // With it: a wrong password or Cancel keeps them hidden, the right one shows them.
     d->globals().parameters.insert(QStringLiteral("cbjbs"), QStringLiteral("1"));
-    d->globals().parameters.insert(QStringLiteral("cbjmm"), password_hash(QStringLiteral("cost-7")));
+    d->globals().parameters.insert(QStringLiteral("cbjmm"),
+                                   password_hash(QStringLiteral("cost-7")));
     d->input(prompt, QStringLiteral("cost-8"));
     QVERIFY(d->key(QStringLiteral("GridEh"), Qt::Key_Space));
     QVERIFY(costShown(false));
@@ -287,7 +305,8 @@ void TestStockWindows::costColumns()
 
 void TestStockWindows::rightsAndWindowsNotThereYet()
 {
-    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 5, 10);
+    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 5, 10);
     // With every right, a button leading to another window is enabled exactly when the program
     // has that window.
     const QList<QPair<QString, QList<QPair<const char *, const char *>>>> targets = {
@@ -297,13 +316,14 @@ void TestStockWindows::rightsAndWindowsNotThereYet()
           {"shortageButton", "KC_K"},
           {"overstockButton", "KC_L"},
           {"reserveButton", "TForm_xs_xsd_ydpj"}}},
-        {QStringLiteral("KC_B"), {{"damageButton", "TForm_kc_pjbs"}, {"transferButton", "TForm_kc_pjtc"}}},
+        {QStringLiteral("KC_B"),
+         {{"damageButton", "TForm_kc_pjbs"}, {"transferButton", "TForm_kc_pjtc"}}},
     };
     for (const auto &[item, buttons] : targets) {
         QVERIFY(d->open(item));
         for (const auto &[button, window] : buttons)
-            QVERIFY2(d->find<QPushButton>(QString::fromLatin1(button))->isEnabled()
-                         == WindowTable::all().has(QString::fromLatin1(window)),
+            QVERIFY2(d->find<QPushButton>(QString::fromLatin1(button))->isEnabled() ==
+                         WindowTable::all().has(QString::fromLatin1(window)),
                      button);
         QVERIFY(d->key(d->current()->objectName(), Qt::Key_Escape));
     }
@@ -374,8 +394,8 @@ void TestStockWindows::buttonsOpenRegisteredWindows()
     table.add(QStringLiteral("KC_B"), [&table](const WindowContext &c) {
         return new TForm_kc_kcxg(c.session, c.shell, table, c.parent);
     });
-    for (const char *item : {"TForm_jh_lscx_mx", "TForm_xs_lscx_mx", "KC_K", "KC_L", "TForm_xs_xsd_ydpj",
-                             "TForm_kc_pjbs", "TForm_kc_pjtc"})
+    for (const char *item : {"TForm_jh_lscx_mx", "TForm_xs_lscx_mx", "KC_K", "KC_L",
+                             "TForm_xs_xsd_ydpj", "TForm_kc_pjbs", "TForm_kc_pjtc"})
         table.add(QString::fromLatin1(item), recorder(opened));
     d.reset();
     d = std::make_unique<Driver>(&table);
@@ -434,7 +454,8 @@ void TestStockWindows::deleteWithReason()
                            QStringLiteral("SCP"), 5, 10);
     const int gone = stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"),
                            QStringLiteral("JY"), 2, 30);
-    SHOP_VERIFY_OK(stock_picture_store(d->db(), d->globals(), gone, writeBmp(QStringLiteral("oil.bmp"))));
+    SHOP_VERIFY_OK(
+        stock_picture_store(d->db(), d->globals(), gone, writeBmp(QStringLiteral("oil.bmp"))));
     const QString prompt = QStringLiteral("请输入删除配件原因：");
 
     QVERIFY(d->open(QStringLiteral("KC_B")));
@@ -454,9 +475,12 @@ void TestStockWindows::deleteWithReason()
     d->input(prompt, QStringLiteral("库位错误"));
     QVERIFY(d->press(QStringLiteral("deleteButton")));
     QCOMPARE(codes(), QStringList{"BRK-1"});
-    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE id = ?"), {gone}).toInt(), 0);
-    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE id = ?"), {keep}).toInt(), 1);
-    const auto journal = d->rows(QStringLiteral("SELECT edit_del, glkc_id, pjbm, xgkcyy, czy FROM StockModRecord"));
+    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE id = ?"), {gone}).toInt(),
+             0);
+    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE id = ?"), {keep}).toInt(),
+             1);
+    const auto journal =
+        d->rows(QStringLiteral("SELECT edit_del, glkc_id, pjbm, xgkcyy, czy FROM StockModRecord"));
     QCOMPARE(journal.size(), 1);
     QCOMPARE(journal.at(0).at(0).toString(), QStringLiteral("0"));
     QCOMPARE(journal.at(0).at(1).toInt(), gone);
@@ -464,13 +488,17 @@ void TestStockWindows::deleteWithReason()
     QCOMPARE(journal.at(0).at(3).toString(), QStringLiteral("库位错误"));
     QCOMPARE(journal.at(0).at(4).toString(), d->globals().CurrentUserName);
     // The picture stays.
-    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockImage WHERE kcid = ?"), {gone}).toInt(), 1);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT COUNT(*) FROM StockImage WHERE kcid = ?"), {gone}).toInt(),
+        1);
 }
 
 void TestStockWindows::editThroughTheDialogs()
 {
-    stock(QStringLiteral("1"), QStringLiteral("OPEN-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 3, 10);
-    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 5, 10);
+    stock(QStringLiteral("1"), QStringLiteral("OPEN-1"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 3, 10);
+    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 5, 10);
     const int oil = stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"),
                           QStringLiteral("JY"), 2, 30);
     // Opened from the main window's navigation panel this time.
@@ -478,7 +506,8 @@ void TestStockWindows::editThroughTheDialogs()
     QVERIFY(d->press(QStringLiteral("nav_KC_B")));
     QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_kc_kcxg"));
     // Nothing listed: the row buttons open nothing.
-    for (const char *button : {"editAllButton", "editPriceButton", "batchPriceButton", "trackingButton"}) {
+    for (const char *button :
+         {"editAllButton", "editPriceButton", "batchPriceButton", "trackingButton"}) {
         QVERIFY(d->press(QString::fromLatin1(button)));
         QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_kc_kcxg"));
     }
@@ -501,8 +530,10 @@ void TestStockWindows::editThroughTheDialogs()
     // The list now holds every stock row of the shop in id order, on the edited row.
     QCOMPARE(codes(), (QStringList{"OPEN-1", "BRK-1", "OIL-1"}));
     QCOMPARE(d->find<FooterGrid>(QStringLiteral("GridEh"))->currentRow(), 2);
-    QCOMPARE(d->query(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {oil}).toDouble(), 50.0);
-    QCOMPARE(d->query(QStringLiteral("SELECT xsdj FROM StockModRecord WHERE glkc_id = ?"), {oil}).toString(),
+    QCOMPARE(d->query(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {oil}).toDouble(),
+             50.0);
+    QCOMPARE(d->query(QStringLiteral("SELECT xsdj FROM StockModRecord WHERE glkc_id = ?"), {oil})
+                 .toString(),
              QStringLiteral("［45.00］→［50.00］"));
 
     // The other edit buttons and the picture item open the same dialog.
@@ -530,8 +561,10 @@ void TestStockWindows::picturesAndPreview()
                             QStringLiteral("SCP"), 5, 10);
     const int second = stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"),
                              QStringLiteral("JY"), 2, 30);
-    SHOP_VERIFY_OK(stock_picture_store(d->db(), d->globals(), first, writeBmp(QStringLiteral("brk.bmp"))));
-    SHOP_VERIFY_OK(stock_picture_store(d->db(), d->globals(), second, writeBmp(QStringLiteral("oil.bmp"))));
+    SHOP_VERIFY_OK(
+        stock_picture_store(d->db(), d->globals(), first, writeBmp(QStringLiteral("brk.bmp"))));
+    SHOP_VERIFY_OK(
+        stock_picture_store(d->db(), d->globals(), second, writeBmp(QStringLiteral("oil.bmp"))));
 
     QVERIFY(d->open(QStringLiteral("KC_B")));
     auto *window = qobject_cast<TForm_kc_kcxg *>(d->current());
@@ -551,8 +584,12 @@ void TestStockWindows::picturesAndPreview()
     // "2.删除配件图片" asks nothing and empties the preview.
     QVERIFY(d->press(QStringLiteral("pictureDeleteAction")));
     QVERIFY(d->messages().boxes().isEmpty());
-    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockImage WHERE kcid = ?"), {first}).toInt(), 0);
-    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockImage WHERE kcid = ?"), {second}).toInt(), 1);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT COUNT(*) FROM StockImage WHERE kcid = ?"), {first}).toInt(),
+        0);
+    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockImage WHERE kcid = ?"), {second})
+                 .toInt(),
+             1);
     QVERIFY(preview->picture().isNull());
 
     // Esc closes the preview first, then the window.
@@ -572,8 +609,10 @@ void TestStockWindows::printAndExport()
     QVERIFY(d->exec(QStringLiteral("INSERT INTO CompanyInfo (gsmc, oper_zv) VALUES (?, ?)"),
                     {QStringLiteral("华北汽配商行"), d->globals().ShopCode}));
     d->globals().company.insert(QStringLiteral("gsmc"), QStringLiteral("华北汽配商行"));
-    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 5, 10);
-    stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"), QStringLiteral("JY"), 2, 30);
+    stock(QStringLiteral("0"), QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+          QStringLiteral("SCP"), 5, 10);
+    stock(QStringLiteral("0"), QStringLiteral("OIL-1"), QStringLiteral("机油"),
+          QStringLiteral("JY"), 2, 30);
     d->globals().parameters.insert(QStringLiteral("print_dyys"), QStringLiteral("1"));
     d->globals().parameters.insert(QStringLiteral("print_dybgyl"), QStringLiteral("0"));
     const QString pdf = m_dir.filePath(QStringLiteral("kc.pdf"));
@@ -631,13 +670,15 @@ void TestStockWindows::printAndExport()
 
 void TestStockWindows::layoutFiles()
 {
-    const QList<QPair<QString, QString>> windows = {{QStringLiteral("KC_A"), QStringLiteral("GridColumnsKCCX.ini")},
-                                                    {QStringLiteral("KC_B"), QStringLiteral("GridColumnsKCXG.ini")}};
+    const QList<QPair<QString, QString>> windows = {
+        {QStringLiteral("KC_A"), QStringLiteral("GridColumnsKCCX.ini")},
+        {QStringLiteral("KC_B"), QStringLiteral("GridColumnsKCXG.ini")}};
     for (const auto &[item, ini] : windows) {
         const QString file = d->session().tempIni(ini);
         QVERIFY(!QFile::exists(file));
         QVERIFY(d->open(item));
-        const QString save = item == u"KC_A" ? QStringLiteral("1.保存个性设置") : QStringLiteral("4.保存个性设置");
+        const QString save =
+            item == u"KC_A" ? QStringLiteral("1.保存个性设置") : QStringLiteral("4.保存个性设置");
         QCOMPARE(d->find<QAction>(QStringLiteral("saveLayoutAction"))->text(), save);
         auto *grid = d->find<FooterGrid>(QStringLiteral("GridEh"));
         grid->setColumnHidden(QStringLiteral("pjbz"), true);

@@ -4,12 +4,12 @@
 #include "MoneyEdit.h"
 #include "PinyinComboBox.h"
 
+#include "Dictionary.h"
+#include "Sql.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include "Dictionary.h"
-#include "Sql.h"
 
 #include <QTest>
 
@@ -49,15 +49,17 @@ void TestDictionary::init()
 
 QVariant TestDictionary::column(qint64 id, const QString &name)
 {
-    auto v = sql::scalar(m_fx.db(), QStringLiteral("SELECT ") + name
-                                        + QStringLiteral(" FROM DataDictionary WHERE id = ?"), {id});
+    auto v = sql::scalar(m_fx.db(),
+                         QStringLiteral("SELECT ") + name +
+                             QStringLiteral(" FROM DataDictionary WHERE id = ?"),
+                         {id});
     return v ? *v : QVariant(QStringLiteral("<error>"));
 }
 
 int TestDictionary::count(const QString &where, const QVariantList &values)
 {
-    auto v = sql::scalar(m_fx.db(), QStringLiteral("SELECT COUNT(*) FROM DataDictionary WHERE ") + where,
-                         values);
+    auto v = sql::scalar(
+        m_fx.db(), QStringLiteral("SELECT COUNT(*) FROM DataDictionary WHERE ") + where, values);
     return v ? v->toInt() : -1;
 }
 
@@ -116,9 +118,9 @@ void TestDictionary::oneDefaultWarehouse()
 
 void TestDictionary::otherShopKeepsItsDefault()
 {
-    SHOP_VERIFY_OK(Status::from(sql::exec(
-        m_fx.db(),
-        QStringLiteral("INSERT INTO DataDictionary (lb, mc, mr, oper_zv) VALUES ('仓库', '外店库', '1', 'OTHER')"))));
+    SHOP_VERIFY_OK(Status::from(
+        sql::exec(m_fx.db(), QStringLiteral("INSERT INTO DataDictionary (lb, mc, mr, oper_zv) "
+                                            "VALUES ('仓库', '外店库', '1', 'OTHER')"))));
     dictionary::Entry e;
     e.name = QStringLiteral("本店库");
     e.isDefault = true;
@@ -154,7 +156,8 @@ void TestDictionary::modelUnderBrand()
         return names;
     };
     QCOMPARE(listed(QString::number(*b)), QStringList{QStringLiteral("天龙")});
-    QCOMPARE(listed(QStringLiteral("0")), (QStringList{QStringLiteral("天龙"), QStringLiteral("无牌车")}));
+    QCOMPARE(listed(QStringLiteral("0")),
+             (QStringList{QStringLiteral("天龙"), QStringLiteral("无牌车")}));
 }
 
 void TestDictionary::openingAmountFixedAfterCreation()
@@ -169,8 +172,8 @@ void TestDictionary::openingAmountFixedAfterCreation()
     QCOMPARE(column(*a, QStringLiteral("zmje")).toDouble(), 1234.5);
 
     // Money moved by a posting, then a rename with another amount typed.
-    SHOP_VERIFY_OK(Status::from(sql::exec(m_fx.db(),
-        QStringLiteral("UPDATE DataDictionary SET zmje = 1500 WHERE id = ?"), {*a})));
+    SHOP_VERIFY_OK(Status::from(sql::exec(
+        m_fx.db(), QStringLiteral("UPDATE DataDictionary SET zmje = 1500 WHERE id = ?"), {*a})));
     e.name = QStringLiteral("收银台");
     e.openingAmount = 99;
     SHOP_VERIFY_OK(dictionary::modify(*m_fx.session, kind, *a, e));
@@ -220,8 +223,12 @@ void TestDictionary::windowWarehouseDefaultAndBlankName()
         QVERIFY(d.press(QStringLiteral("But_save_4")));
     }
     QVERIFY(d.unreadNotices().isEmpty());
-    QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM DataDictionary WHERE lb = '仓库' AND mr = '1'")).toInt(), 1);
-    QCOMPARE(d.query(QStringLiteral("SELECT mc FROM DataDictionary WHERE lb = '仓库' AND mr = '1'")).toString(),
+    QCOMPARE(d.query(QStringLiteral(
+                         "SELECT COUNT(*) FROM DataDictionary WHERE lb = '仓库' AND mr = '1'"))
+                 .toInt(),
+             1);
+    QCOMPARE(d.query(QStringLiteral("SELECT mc FROM DataDictionary WHERE lb = '仓库' AND mr = '1'"))
+                 .toString(),
              QStringLiteral("二号库"));
     auto *grid = d.find<FooterGrid>(QStringLiteral("Grid_4"));
     QCOMPARE(grid->rowCount(), 2);
@@ -237,8 +244,11 @@ void TestDictionary::windowModelUnderBrand()
     QVERIFY(d.login());
     const QString shop = d.globals().ShopCode;
     d.exec(QStringLiteral("DELETE FROM DataDictionary WHERE lb IN ('车型', '车型品牌')"));
-    d.exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, oper_zv) VALUES ('车型品牌', '东风', ?)"), {shop});
-    const QString brandId = d.query(QStringLiteral("SELECT id FROM DataDictionary WHERE mc = '东风'")).toString();
+    d.exec(QStringLiteral(
+               "INSERT INTO DataDictionary (lb, mc, oper_zv) VALUES ('车型品牌', '东风', ?)"),
+           {shop});
+    const QString brandId =
+        d.query(QStringLiteral("SELECT id FROM DataDictionary WHERE mc = '东风'")).toString();
     QVERIFY(d.open(QStringLiteral("ZL_A_2")));
     auto *brand = d.find<PinyinComboBox>(QStringLiteral("glid_1"));
     QVERIFY(brand->isPickOnly());
@@ -248,9 +258,12 @@ void TestDictionary::windowModelUnderBrand()
     brand->setCurrentIndex(brand->findText(QStringLiteral("东风")));
     QVERIFY(d.type(QStringLiteral("mc_1"), QStringLiteral("天龙")));
     QVERIFY(d.press(QStringLiteral("But_save_1")));
-    QCOMPARE(d.query(QStringLiteral("SELECT glid FROM DataDictionary WHERE mc = '天龙'")).toString(), brandId);
-    QCOMPARE(d.query(QStringLiteral("SELECT glid FROM DataDictionary WHERE mc = '无牌车'")).toString(),
-             QStringLiteral("0"));
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT glid FROM DataDictionary WHERE mc = '天龙'")).toString(),
+        brandId);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT glid FROM DataDictionary WHERE mc = '无牌车'")).toString(),
+        QStringLiteral("0"));
     auto *grid = d.find<FooterGrid>(QStringLiteral("Grid_1"));
     QCOMPARE(grid->rowCount(), 1); // narrowed to the brand
     QCOMPARE(grid->value(0, QStringLiteral("mc")).toString(), QStringLiteral("天龙"));
@@ -275,7 +288,9 @@ void TestDictionary::windowAccountOpeningAmountFixed()
     QVERIFY(d.type(QStringLiteral("mc_14"), QStringLiteral("现金柜")));
     QVERIFY(d.type(QStringLiteral("qcje_14"), QStringLiteral("500")));
     QVERIFY(d.press(QStringLiteral("But_save_14")));
-    QCOMPARE(d.query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金柜'")).toDouble(), 500.0);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金柜'")).toDouble(),
+        500.0);
     auto *grid = d.find<FooterGrid>(QStringLiteral("Grid_14"));
     QCOMPARE(grid->rowCount(), 1);
     Q_EMIT grid->activated(0);
@@ -284,8 +299,12 @@ void TestDictionary::windowAccountOpeningAmountFixed()
     QVERIFY(d.type(QStringLiteral("mc_14"), QStringLiteral("收银台")));
     amount->setValue(9);
     QVERIFY(d.press(QStringLiteral("But_edit_14")));
-    QCOMPARE(d.query(QStringLiteral("SELECT qcje FROM DataDictionary WHERE mc = '收银台'")).toDouble(), 500.0);
-    QCOMPARE(d.query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '收银台'")).toDouble(), 500.0);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT qcje FROM DataDictionary WHERE mc = '收银台'")).toDouble(),
+        500.0);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '收银台'")).toDouble(),
+        500.0);
     QVERIFY(!amount->isReadOnly());
     QCOMPARE(amount->value(), 0.0);
 }

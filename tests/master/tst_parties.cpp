@@ -2,11 +2,11 @@
 #include "Driver.h"
 #include "FooterGrid.h"
 
+#include "PartyRecords.h"
+#include "Pinyin.h"
+#include "Sql.h"
 #include <QCheckBox>
 #include <QLineEdit>
-#include "Pinyin.h"
-#include "PartyRecords.h"
-#include "Sql.h"
 
 #include <QTest>
 
@@ -49,15 +49,19 @@ void TestParties::init()
 
 int TestParties::count(const QString &table, const QString &where, const QVariantList &values)
 {
-    auto v = sql::scalar(m_fx.db(), QStringLiteral("SELECT COUNT(*) FROM ") + table
-                                        + QStringLiteral(" WHERE ") + where, values);
+    auto v = sql::scalar(m_fx.db(),
+                         QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                             QStringLiteral(" WHERE ") + where,
+                         values);
     return v ? v->toInt() : -1;
 }
 
 QVariant TestParties::value(const QString &table, qint64 id, const QString &column)
 {
-    auto v = sql::scalar(m_fx.db(), QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ")
-                                        + table + QStringLiteral(" WHERE id = ?"), {id});
+    auto v = sql::scalar(m_fx.db(),
+                         QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+                             QStringLiteral(" WHERE id = ?"),
+                         {id});
     return v ? *v : QVariant(QStringLiteral("<error>"));
 }
 
@@ -80,8 +84,9 @@ void TestParties::blankAndDuplicateNames()
                                      : QStringLiteral("【供应商名称】不能为空！"));
 
     // A name held in another shop's rows is refused too.
-    SHOP_VERIFY_OK(Status::from(sql::exec(m_fx.db(), QStringLiteral("INSERT INTO ") + table
-        + QStringLiteral(" (khmc, oper_zv) VALUES ('远方汽配', 'OTHER')"))));
+    SHOP_VERIFY_OK(Status::from(
+        sql::exec(m_fx.db(), QStringLiteral("INSERT INTO ") + table +
+                                 QStringLiteral(" (khmc, oper_zv) VALUES ('远方汽配', 'OTHER')"))));
     auto dup = parties::save(*m_fx.session, k, 0, {{"khmc", "远方汽配"}, {"lxr", "李四"}});
     QCOMPARE(dup.error(), customer ? QStringLiteral("【客户名称】己经存在！")
                                    : QStringLiteral("【供应商名称】己经存在！"));
@@ -94,7 +99,8 @@ void TestParties::blankAndDuplicateNames()
     QCOMPARE(parties::save(*m_fx.session, k, *b, {{"khmc", "甲汽配"}}).error(),
              parties::duplicateNameMessage(k));
     QCOMPARE(value(table, *b, QStringLiteral("khmc")).toString(), QStringLiteral("乙汽配"));
-    SHOP_VERIFY_OK(Status::from(parties::save(*m_fx.session, k, *a, {{"khmc", "甲汽配"}, {"lxr", "王五"}})));
+    SHOP_VERIFY_OK(
+        Status::from(parties::save(*m_fx.session, k, *a, {{"khmc", "甲汽配"}, {"lxr", "王五"}})));
     QCOMPARE(value(table, *a, QStringLiteral("lxr")).toString(), QStringLiteral("王五"));
     QCOMPARE(count(table), 3);
 }
@@ -102,12 +108,15 @@ void TestParties::blankAndDuplicateNames()
 void TestParties::customerAlsoSupplier()
 {
     parties::Record r = {{"khmc", "联合汽配"}, {"lxdh", "0571-1234"}, {"k_g_bs", "1"},
-                         {"xyed_bs", "1"}, {"xyed", 5000}, {"yck", 200}, {"sjbz", "B"},
-                         {"tzwl", "0"}};
+                         {"xyed_bs", "1"},     {"xyed", 5000},        {"yck", 200},
+                         {"sjbz", "B"},        {"tzwl", "0"}};
     auto c = parties::save(*m_fx.session, Kind::Customer, 0, r);
     SHOP_VERIFY_OK(Status::from(c));
-    QCOMPARE(value(QStringLiteral("Customer"), *c, QStringLiteral("sjbz")).toString(), QStringLiteral("B"));
-    QCOMPARE(count(QStringLiteral("Supplier"), QStringLiteral("khmc = ?"), {QStringLiteral("联合汽配")}), 1);
+    QCOMPARE(value(QStringLiteral("Customer"), *c, QStringLiteral("sjbz")).toString(),
+             QStringLiteral("B"));
+    QCOMPARE(
+        count(QStringLiteral("Supplier"), QStringLiteral("khmc = ?"), {QStringLiteral("联合汽配")}),
+        1);
     auto s = sql::scalar(m_fx.db(), QStringLiteral("SELECT xyed FROM Supplier WHERE khmc = ?"),
                          {QStringLiteral("联合汽配")});
     QVERIFY(s);
@@ -122,7 +131,8 @@ void TestParties::customerAlsoSupplier()
     QCOMPARE(count(QStringLiteral("Supplier")), 1);
 
     // Unticked: nothing is made.
-    SHOP_VERIFY_OK(Status::from(parties::save(*m_fx.session, Kind::Customer, 0, {{"khmc", "单客户"}})));
+    SHOP_VERIFY_OK(
+        Status::from(parties::save(*m_fx.session, Kind::Customer, 0, {{"khmc", "单客户"}})));
     QCOMPARE(count(QStringLiteral("Supplier")), 1);
 }
 
@@ -131,8 +141,10 @@ void TestParties::supplierAlsoCustomerWithoutCreditFields()
     auto s = parties::save(*m_fx.session, Kind::Supplier, 0,
                            {{"khmc", "供货商甲"}, {"k_g_bs", "1"}, {"xyed", 800}, {"sjbz", "A"}});
     SHOP_VERIFY_OK(Status::from(s));
-    auto q = sql::exec(m_fx.db(), QStringLiteral("SELECT xyed, sjbz, xyed_bs, k_g_bs FROM Customer WHERE khmc = ?"),
-                       {QStringLiteral("供货商甲")});
+    auto q =
+        sql::exec(m_fx.db(),
+                  QStringLiteral("SELECT xyed, sjbz, xyed_bs, k_g_bs FROM Customer WHERE khmc = ?"),
+                  {QStringLiteral("供货商甲")});
     QVERIFY(q && q->next());
     QVERIFY(q->value(0).isNull() || q->value(0).toDouble() == 0);
     QVERIFY(q->value(1).toString() != QStringLiteral("A"));
@@ -148,21 +160,24 @@ void TestParties::initialsRecomputedOnSave()
     QCOMPARE(value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_jm")).toString(),
              pinyin_initials(QStringLiteral("长城汽配")));
     QVERIFY(!value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_jm")).toString().isEmpty());
-    const QString wubiBefore = value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_wbjm")).toString();
+    const QString wubiBefore =
+        value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_wbjm")).toString();
 
-    SHOP_VERIFY_OK(Status::from(parties::save(*m_fx.session, Kind::Customer, *c, {{"khmc", "黄河配件"}})));
+    SHOP_VERIFY_OK(
+        Status::from(parties::save(*m_fx.session, Kind::Customer, *c, {{"khmc", "黄河配件"}})));
     QCOMPARE(value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_jm")).toString(),
              pinyin_initials(QStringLiteral("黄河配件")));
-    QVERIFY(value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_wbjm")).toString() != wubiBefore
-            || wubiBefore.isEmpty());
+    QVERIFY(value(QStringLiteral("Customer"), *c, QStringLiteral("khmc_wbjm")).toString() !=
+                wubiBefore ||
+            wubiBefore.isEmpty());
 }
 
 void TestParties::search()
 {
-    SHOP_VERIFY_OK(Status::from(parties::save(*m_fx.session, Kind::Customer, 0,
-                                              {{"khmc", "ABC汽配"}, {"lb", "修理厂"}})));
-    SHOP_VERIFY_OK(Status::from(parties::save(*m_fx.session, Kind::Customer, 0,
-                                              {{"khmc", "100%配件"}, {"lb", "零售"}})));
+    SHOP_VERIFY_OK(Status::from(
+        parties::save(*m_fx.session, Kind::Customer, 0, {{"khmc", "ABC汽配"}, {"lb", "修理厂"}})));
+    SHOP_VERIFY_OK(Status::from(
+        parties::save(*m_fx.session, Kind::Customer, 0, {{"khmc", "100%配件"}, {"lb", "零售"}})));
     auto names = [&](const parties::Search &s) {
         QStringList out;
         auto st = parties::searchStatement(*m_fx.session, Kind::Customer, s);
@@ -201,7 +216,8 @@ void TestParties::windowAddDuplicateAndCrossCreation()
     QVERIFY(d.press(QStringLiteral("But_save")));
     QVERIFY(d.expectNotice(QStringLiteral("【客户名称】不能为空！")));
     QVERIFY(d.type(QStringLiteral("khmc"), QStringLiteral("联合汽配")));
-    QCOMPARE(d.find<QLineEdit>(QStringLiteral("khmc_jm"))->text(), pinyin_initials(QStringLiteral("联合汽配")));
+    QCOMPARE(d.find<QLineEdit>(QStringLiteral("khmc_jm"))->text(),
+             pinyin_initials(QStringLiteral("联合汽配")));
     QVERIFY(d.type(QStringLiteral("lxdh"), QStringLiteral("0571-88")));
     d.find<QCheckBox>(QStringLiteral("k_g_bs"))->setChecked(true);
     QVERIFY(d.press(QStringLiteral("sjbz_B")));
@@ -211,10 +227,15 @@ void TestParties::windowAddDuplicateAndCrossCreation()
     QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_kh_da_ae"));
     QVERIFY(d.press(QStringLiteral("But_save")));
     QVERIFY(d.expectNotice(QStringLiteral("【客户名称】己经存在！")));
-    QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE khmc = '联合汽配'")).toInt(), 1);
-    QCOMPARE(d.query(QStringLiteral("SELECT sjbz FROM Customer WHERE khmc = '联合汽配'")).toString(), QStringLiteral("B"));
-    QCOMPARE(d.query(QStringLiteral("SELECT lxdh FROM Supplier WHERE khmc = '联合汽配'")).toString(),
-             QStringLiteral("0571-88"));
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE khmc = '联合汽配'")).toInt(),
+        1);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT sjbz FROM Customer WHERE khmc = '联合汽配'")).toString(),
+        QStringLiteral("B"));
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT lxdh FROM Supplier WHERE khmc = '联合汽配'")).toString(),
+        QStringLiteral("0571-88"));
     QVERIFY(d.key(QStringLiteral("TForm_kh_da_ae"), Qt::Key_Escape));
     d.settle();
     QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_kh_khda"));
@@ -228,7 +249,8 @@ void TestParties::windowAddDuplicateAndCrossCreation()
     QCOMPARE(d.current()->windowTitle(), QStringLiteral("供应商档案"));
     QVERIFY(d.type(QStringLiteral("khmc"), QStringLiteral("联合")));
     QVERIFY(d.press(QStringLiteral("searchButton")));
-    QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("khmc")).toString(), QStringLiteral("联合汽配"));
+    QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("khmc")).toString(),
+             QStringLiteral("联合汽配"));
 }
 
 void TestParties::windowModifyRecomputesInitials()
@@ -249,8 +271,10 @@ void TestParties::windowModifyRecomputesInitials()
     QVERIFY(d.press(QStringLiteral("But_save")));
     d.settle();
     QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_kh_khda"));
-    QCOMPARE(d.query(QStringLiteral("SELECT khmc_jm FROM Customer")).toString(), pinyin_initials(QStringLiteral("黄河配件")));
-    QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("khmc")).toString(), QStringLiteral("黄河配件"));
+    QCOMPARE(d.query(QStringLiteral("SELECT khmc_jm FROM Customer")).toString(),
+             pinyin_initials(QStringLiteral("黄河配件")));
+    QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("khmc")).toString(),
+             QStringLiteral("黄河配件"));
 }
 
 SHOP_DB_TEST_MAIN(TestParties)

@@ -46,7 +46,8 @@ private:
     QString printFolder() const { return m_driver->session().workPath(QStringLiteral("Print")); }
     TForm_report_design *designer() const
     {
-        return qobject_cast<TForm_report_design *>(m_driver->window(QStringLiteral("TForm_report_design")));
+        return qobject_cast<TForm_report_design *>(
+            m_driver->window(QStringLiteral("TForm_report_design")));
     }
     // Selects a node of the designer's tree: a band, or an item of it.
     static void select(TForm_report_design *w, int band, int item = -1);
@@ -102,14 +103,16 @@ void TestDesigner::chooserFromTheToolsMenu()
         labelFound = labelFound || l->text() == QStringLiteral("选择要编辑的打印报表:");
     QVERIFY(labelFound);
     QCOMPARE(d.find<QPushButton>(QStringLiteral("editButton"))->text(), QStringLiteral("编辑(&B)"));
-    QCOMPARE(d.find<QPushButton>(QStringLiteral("closeButton"))->text(), QStringLiteral("关闭(Esc)"));
+    QCOMPARE(d.find<QPushButton>(QStringLiteral("closeButton"))->text(),
+             QStringLiteral("关闭(Esc)"));
 
     const QStringList expected = {
-        "销售单", "入库单", "库存", "库存盘点", "库存盘点明细", "库存退货跟踪", "库存修改跟踪",
-        "销售清单", "销售明细", "急件清单", "销售欠款清单", "进货清单", "进货明细", "进货欠款清单",
-        "客户档案", "供应商档案", "预订配件", "配件报损", "配件调仓", "配件排行", "客户排行",
-        "配件属性", "收款历史", "付款历史", "收支登记", "员工档案", "现金银行", "出入库对帐单",
-        "配件销售月汇表", "帐面库存汇总表"};
+        "销售单",       "入库单",       "库存",         "库存盘点",       "库存盘点明细",
+        "库存退货跟踪", "库存修改跟踪", "销售清单",     "销售明细",       "急件清单",
+        "销售欠款清单", "进货清单",     "进货明细",     "进货欠款清单",   "客户档案",
+        "供应商档案",   "预订配件",     "配件报损",     "配件调仓",       "配件排行",
+        "客户排行",     "配件属性",     "收款历史",     "付款历史",       "收支登记",
+        "员工档案",     "现金银行",     "出入库对帐单", "配件销售月汇表", "帐面库存汇总表"};
     auto *tree = d.find<QTreeWidget>(QStringLiteral("reportTree"));
     QStringList titles;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -131,7 +134,8 @@ void TestDesigner::chooserOpensTheChosenTemplate()
     Driver &d = *m_driver;
     QVERIFY(d.open(QStringLiteral("FZ_A")));
     auto *tree = d.find<QTreeWidget>(QStringLiteral("reportTree"));
-    const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("销售欠款清单"), Qt::MatchExactly);
+    const QList<QTreeWidgetItem *> found =
+        tree->findItems(QStringLiteral("销售欠款清单"), Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     tree->setCurrentItem(found.first());
     QVERIFY(d.press(QStringLiteral("editButton")));
@@ -139,7 +143,8 @@ void TestDesigner::chooserOpensTheChosenTemplate()
     TForm_report_design *w = designer();
     QCOMPARE(w->windowTitle(), QStringLiteral("报表设计"));
     QCOMPARE(QFileInfo(w->path()).canonicalFilePath(),
-             QFileInfo(QDir(printFolder()).filePath(QStringLiteral("xsqd_qk.json"))).canonicalFilePath());
+             QFileInfo(QDir(printFolder()).filePath(QStringLiteral("xsqd_qk.json")))
+                 .canonicalFilePath());
     QCOMPARE(w->currentTemplate().title, QStringLiteral("销售欠款清单"));
     // An empty report: the preview runs on sample rows of the fields the template names.
     const report::Dataset *rows = w->previewInput().dataset(QStringLiteral("FR_DataSet_qd"));
@@ -157,11 +162,14 @@ void TestDesigner::editSaveAndPrintTheChange()
 {
     Driver &d = *m_driver;
     // A receivable to print.
-    QVERIFY(d.exec(QStringLiteral("INSERT INTO Sales (zvcode, kd_bs, zvdate, khmc, fkfs, fplx, C_xsje, C_ysje, oper_zv) "
-                                  "VALUES ('XS-0001', '4', '2026-03-01', '顺风汽修', '现金', '普通发票', 880, 80, ?)"),
-                   {d.globals().ShopCode}));
+    QVERIFY(d.exec(
+        QStringLiteral(
+            "INSERT INTO Sales (zvcode, kd_bs, zvdate, khmc, fkfs, fplx, C_xsje, C_ysje, oper_zv) "
+            "VALUES ('XS-0001', '4', '2026-03-01', '顺风汽修', '现金', '普通发票', 880, 80, ?)"),
+        {d.globals().ShopCode}));
 
-    TForm_report_design *w = design_report(d.session(), QStringLiteral("xsqd_qk"), {}, d.mainWindow());
+    TForm_report_design *w =
+        design_report(d.session(), QStringLiteral("xsqd_qk"), {}, d.mainWindow());
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
     // The title band's second line, then the outstanding amount cell of the detail band.
@@ -175,7 +183,8 @@ void TestDesigner::editSaveAndPrintTheChange()
             detail = b;
     QVERIFY(detail >= 0);
     const int last = int(w->currentTemplate().bands.at(detail).items.size()) - 1;
-    QCOMPARE(w->currentTemplate().bands.at(detail).items.at(last).text, QStringLiteral("{{FR_DataSet_qd.C_sq}}"));
+    QCOMPARE(w->currentTemplate().bands.at(detail).items.at(last).text,
+             QStringLiteral("{{FR_DataSet_qd.C_sq}}"));
     select(w, detail, last);
     QVERIFY(d.type(QStringLiteral("itemFormat"), QStringLiteral(",0.00")));
     QVERIFY(d.key(QStringLiteral("TForm_report_design"), Qt::Key_S, Qt::ControlModifier));
@@ -187,12 +196,14 @@ void TestDesigner::editSaveAndPrintTheChange()
     QCOMPARE(saved->bands.at(0).items.at(1).text, QStringLiteral("本月欠款对帐"));
     QCOMPARE(saved->bands.at(detail).items.at(last).format, QStringLiteral(",0.00"));
 
-    auto rows = report::Dataset::fromQuery(QStringLiteral("FR_DataSet_qd"), d.db(),
-                                           QStringLiteral("SELECT zvdate, zvcode, khmc, fkfs, fplx, C_sq FROM Sales "
-                                                          "WHERE oper_zv = ? AND C_sq <> 0"),
-                                           {d.globals().ShopCode});
+    auto rows = report::Dataset::fromQuery(
+        QStringLiteral("FR_DataSet_qd"), d.db(),
+        QStringLiteral("SELECT zvdate, zvcode, khmc, fkfs, fplx, C_sq FROM Sales "
+                       "WHERE oper_zv = ? AND C_sq <> 0"),
+        {d.globals().ShopCode});
     QVERIFY2(rows.ok(), qPrintable(rows.error()));
-    const report::Input input = report::list_print_input(d.session(), *rows, QStringLiteral("应收款(欠款)清单"));
+    const report::Input input =
+        report::list_print_input(d.session(), *rows, QStringLiteral("应收款(欠款)清单"));
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("list.pdf"));
     const Status printed = report::render_pdf(*saved, input, pdf);
@@ -225,7 +236,8 @@ void TestDesigner::previewFollowsTheLayout()
     report::Input given;
     given.setVariable(QStringLiteral("zv_khmc"), QStringLiteral("顺风汽修"));
     auto *second = new TForm_report_design(w->path(), w->currentTemplate(), given, w);
-    QCOMPARE(second->previewInput().variable(QStringLiteral("zv_khmc")).toString(), QStringLiteral("顺风汽修"));
+    QCOMPARE(second->previewInput().variable(QStringLiteral("zv_khmc")).toString(),
+             QStringLiteral("顺风汽修"));
     QVERIFY(second->previewInput().hasVariable(QStringLiteral("zv_code")));
     QVERIFY(second->previewInput().dataset(QStringLiteral("FR_DataSet")));
     const report::ReportLayout layout(second->currentTemplate(), second->previewInput());
@@ -281,7 +293,8 @@ void TestDesigner::missingTemplateStartsEmpty()
     Driver &d = *m_driver;
     const QString path = QDir(printFolder()).filePath(QStringLiteral("newlist.json"));
     QVERIFY(!QFile::exists(path));
-    TForm_report_design *w = design_report(d.session(), QStringLiteral("newlist"), {}, d.mainWindow());
+    TForm_report_design *w =
+        design_report(d.session(), QStringLiteral("newlist"), {}, d.mainWindow());
     QVERIFY(w);
     QCOMPARE(w->currentTemplate().name, QStringLiteral("newlist"));
     QVERIFY(w->currentTemplate().bands.isEmpty());
@@ -331,12 +344,13 @@ void TestDesigner::listWindowDesignItem()
     setup.className = QStringLiteral("TForm_test_list");
     setup.caption = QStringLiteral("客户档案");
     setup.templateName = QStringLiteral("khda");
-    setup.columns = {GridColumn(QStringLiteral("khmc"), QStringLiteral("客户名称"))};
-    QVERIFY(d.exec(QStringLiteral("INSERT INTO Customer (khmc, oper_zv) VALUES ('顺风汽修', ?)"), {d.globals().ShopCode}));
+    setup.columns = {GridColumn("khmc", "客户名称")};
+    QVERIFY(d.exec(QStringLiteral("INSERT INTO Customer (khmc, oper_zv) VALUES ('顺风汽修', ?)"),
+                   {d.globals().ShopCode}));
     auto *list = new ListWindow(d.session(), setup, d.mainWindow());
     list->setQueryBuilder([&] {
-        return std::optional<ListQuery>(ListQuery{QStringLiteral("SELECT khmc FROM Customer WHERE oper_zv = ?"),
-                                                  {d.globals().ShopCode}});
+        return std::optional<ListQuery>(ListQuery{
+            QStringLiteral("SELECT khmc FROM Customer WHERE oper_zv = ?"), {d.globals().ShopCode}});
     });
     list->addStandardMenu();
     openModal(list);

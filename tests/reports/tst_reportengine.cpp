@@ -1,10 +1,10 @@
 #include "PdfText.h"
+#include "RecordingMessageHook.h"
 #include "ReportData.h"
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "ReportTemplate.h"
 #include "TemplateParts.h"
-#include "RecordingMessageHook.h"
 #include "TestDb.h"
 
 #include <QLabel>
@@ -121,7 +121,8 @@ void TestReportEngine::fileIsSortedAndIndentedByTwo()
     const QString json = QString::fromUtf8(sample().toJson());
     QVERIFY(json.startsWith(QLatin1String("{\n  \"bands\": [\n    {\n")));
     QVERIFY(json.contains(QLatin1String("\n  \"formatVersion\": 1,\n")));
-    QVERIFY(json.indexOf(QLatin1String("\"landscape\"")) < json.indexOf(QLatin1String("\"margins\"")));
+    QVERIFY(json.indexOf(QLatin1String("\"landscape\"")) <
+            json.indexOf(QLatin1String("\"margins\"")));
     QVERIFY(json.contains(QStringLiteral("\"title\": \"样例\""))); // readable, not escaped
 }
 
@@ -140,14 +141,16 @@ void TestReportEngine::brokenFilesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("syntax error on line 3") << QByteArray("{\n  \"name\": \"x\",\n  \"title\" \"y\"\n}")
-                                            << QStringLiteral("第 3 行");
+    QTest::newRow("syntax error on line 3")
+        << QByteArray("{\n  \"name\": \"x\",\n  \"title\" \"y\"\n}") << QStringLiteral("第 3 行");
     QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("不是一个模板对象");
-    QTest::newRow("newer format") << QByteArray("{\"formatVersion\": 99}") << QStringLiteral("较新版本");
-    QTest::newRow("unknown band kind") << QByteArray(R"({"bands": [{"kind": "middle"}]})")
-                                       << QStringLiteral("【middle】");
-    QTest::newRow("unknown alignment") << QByteArray(R"({"bands": [{"kind": "title", "items": [{"align": "up"}]}]})")
-                                       << QStringLiteral("第 1 项无效");
+    QTest::newRow("newer format") << QByteArray("{\"formatVersion\": 99}")
+                                  << QStringLiteral("较新版本");
+    QTest::newRow("unknown band kind")
+        << QByteArray(R"({"bands": [{"kind": "middle"}]})") << QStringLiteral("【middle】");
+    QTest::newRow("unknown alignment")
+        << QByteArray(R"({"bands": [{"kind": "title", "items": [{"align": "up"}]}]})")
+        << QStringLiteral("第 1 项无效");
 }
 
 void TestReportEngine::brokenFilesAreRefused()
@@ -170,13 +173,27 @@ void TestReportEngine::formats_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two decimals") << "12.345" << "0.00" << "12.35";
-    QTest::newRow("half away from zero") << "-2.5" << "0" << "-3";
-    QTest::newRow("thousands") << "1234567.891" << ",0.00" << "1,234,567.89";
-    QTest::newRow("no minus zero") << "-0.001" << "0.00" << "0.00";
-    QTest::newRow("text unchanged") << "总数:12" << "0.00" << "总数:12";
-    QTest::newRow("empty unchanged") << "" << "0.00" << "";
-    QTest::newRow("no format") << "7.50" << "" << "7.50";
+    QTest::newRow("two decimals") << "12.345"
+                                  << "0.00"
+                                  << "12.35";
+    QTest::newRow("half away from zero") << "-2.5"
+                                         << "0"
+                                         << "-3";
+    QTest::newRow("thousands") << "1234567.891"
+                               << ",0.00"
+                               << "1,234,567.89";
+    QTest::newRow("no minus zero") << "-0.001"
+                                   << "0.00"
+                                   << "0.00";
+    QTest::newRow("text unchanged") << "总数:12"
+                                    << "0.00"
+                                    << "总数:12";
+    QTest::newRow("empty unchanged") << ""
+                                     << "0.00"
+                                     << "";
+    QTest::newRow("no format") << "7.50"
+                               << ""
+                               << "7.50";
 }
 
 void TestReportEngine::formats()
@@ -191,18 +208,31 @@ void TestReportEngine::textsEvaluate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("variable ignores case") << "{{ZV_Title}}-{{zv_title}}" << "A&B<汽配>-A&B<汽配>";
-    QTest::newRow("number without needless decimals") << "{{zv_ssje}}" << "1250.5";
-    QTest::newRow("current row field, any case") << "{{fr_dataset.PJBM}}/{{FR_DataSet.sl}}" << "P002/2";
-    QTest::newRow("line and pages") << "{{Line}}|{{Page}}/{{Pages}}" << "2|3/7";
-    QTest::newRow("sum of a field") << "{{#SUM}}FR_DataSet.sl{{/SUM}}" << "10";
-    QTest::newRow("sum of the current dataset") << "{{#sum}}xsje{{/sum}}" << "12.5";
-    QTest::newRow("sum of another dataset") << "{{#SUM}}other.SL{{/SUM}}" << "3";
-    QTest::newRow("count") << "{{#COUNT}}FR_DataSet{{/COUNT}}+{{#COUNT}}other{{/COUNT}}" << "4+2";
-    QTest::newRow("unknown names are empty") << "[{{zv_none}}{{nothing.x}}]" << "[]";
-    QTest::newRow("section over a variable") << "{{#zv_title}}有{{/zv_title}}{{^zv_none}}无{{/zv_none}}" << "有无";
-    QTest::newRow("plain text") << "客户签字:" << "客户签字:";
-    QTest::newRow("broken text shows why") << "{{#SUM}}x" << "[";
+    QTest::newRow("variable ignores case") << "{{ZV_Title}}-{{zv_title}}"
+                                           << "A&B<汽配>-A&B<汽配>";
+    QTest::newRow("number without needless decimals") << "{{zv_ssje}}"
+                                                      << "1250.5";
+    QTest::newRow("current row field, any case") << "{{fr_dataset.PJBM}}/{{FR_DataSet.sl}}"
+                                                 << "P002/2";
+    QTest::newRow("line and pages") << "{{Line}}|{{Page}}/{{Pages}}"
+                                    << "2|3/7";
+    QTest::newRow("sum of a field") << "{{#SUM}}FR_DataSet.sl{{/SUM}}"
+                                    << "10";
+    QTest::newRow("sum of the current dataset") << "{{#sum}}xsje{{/sum}}"
+                                                << "12.5";
+    QTest::newRow("sum of another dataset") << "{{#SUM}}other.SL{{/SUM}}"
+                                            << "3";
+    QTest::newRow("count") << "{{#COUNT}}FR_DataSet{{/COUNT}}+{{#COUNT}}other{{/COUNT}}"
+                           << "4+2";
+    QTest::newRow("unknown names are empty") << "[{{zv_none}}{{nothing.x}}]"
+                                             << "[]";
+    QTest::newRow("section over a variable")
+        << "{{#zv_title}}有{{/zv_title}}{{^zv_none}}无{{/zv_none}}"
+        << "有无";
+    QTest::newRow("plain text") << "客户签字:"
+                                << "客户签字:";
+    QTest::newRow("broken text shows why") << "{{#SUM}}x"
+                                           << "[";
 }
 
 void TestReportEngine::textsEvaluate()
@@ -231,10 +261,13 @@ void TestReportEngine::detailFlowsOverPagesWithHeaderFooterAndSummary()
 {
     Template t;
     t.bands = {makeBand(Band::Kind::Title, 20, {textItem(QStringLiteral("TITLE"), 0, 50)}),
-               makeBand(Band::Kind::PageHeader, 10, {textItem(QStringLiteral("HEAD {{Page}}/{{Pages}}"), 0, 50)}),
-               makeBand(Band::Kind::Detail, 10, {textItem(QStringLiteral("{{Line}} {{FR_DataSet.pjbm}}"), 0, 50)}),
+               makeBand(Band::Kind::PageHeader, 10,
+                        {textItem(QStringLiteral("HEAD {{Page}}/{{Pages}}"), 0, 50)}),
+               makeBand(Band::Kind::Detail, 10,
+                        {textItem(QStringLiteral("{{Line}} {{FR_DataSet.pjbm}}"), 0, 50)}),
                makeBand(Band::Kind::PageFooter, 10, {textItem(QStringLiteral("FOOT"), 0, 50)}),
-               makeBand(Band::Kind::Summary, 10, {textItem(QStringLiteral("{{#SUM}}FR_DataSet.sl{{/SUM}}"), 0, 50)})};
+               makeBand(Band::Kind::Summary, 10,
+                        {textItem(QStringLiteral("{{#SUM}}FR_DataSet.sl{{/SUM}}"), 0, 50)})};
     Input in;
     in.addDataset(numbers(QStringLiteral("FR_DataSet"), 60));
     // A4: 297 mm high, 10 mm margins and a 10 mm footer leave 267 mm. Page 1 has 237 mm for
@@ -268,7 +301,8 @@ void TestReportEngine::summaryMovesToANewPageWhenItDoesNotFit()
                makeBand(Band::Kind::Detail, 10, {textItem(QStringLiteral("{{Line}}"), 0, 50)}),
                makeBand(Band::Kind::Summary, 30, {textItem(QStringLiteral("SUMMARY"), 0, 50)})};
     Input in;
-    in.addDataset(numbers(QStringLiteral("rows"), 26)); // 267 mm after the header: 26 rows, 7 mm left
+    in.addDataset(
+        numbers(QStringLiteral("rows"), 26)); // 267 mm after the header: 26 rows, 7 mm left
     ReportLayout layout(t, in);
     QCOMPARE(layout.pageCount(), 2);
     QCOMPARE(layout.pageTexts(1), (QStringList{QStringLiteral("HEAD"), QStringLiteral("SUMMARY")}));
@@ -290,15 +324,17 @@ void TestReportEngine::autoColumnsPrintVisibleColumnsInOrder()
     Input in;
     in.addDataset(d);
     ReportLayout layout(t, in);
-    QCOMPARE(layout.pageTexts(0),
-             (QStringList{QStringLiteral("序号"), QStringLiteral("金额"), QStringLiteral("配件编码"),
-                          QStringLiteral("1"), QStringLiteral("1.25"), QStringLiteral("P001"),
-                          QStringLiteral("2"), QStringLiteral("2.50"), QStringLiteral("P002")}));
+    QCOMPARE(
+        layout.pageTexts(0),
+        (QStringList{QStringLiteral("序号"), QStringLiteral("金额"), QStringLiteral("配件编码"),
+                     QStringLiteral("1"), QStringLiteral("1.25"), QStringLiteral("P001"),
+                     QStringLiteral("2"), QStringLiteral("2.50"), QStringLiteral("P002")}));
     // The cells fill the width after the band's own items, in proportion to the widths.
     const QString path = m_dir.filePath(QStringLiteral("columns.pdf"));
     SHOP_VERIFY_OK(render_pdf(t, in, path));
     const QString text = pdfText(path);
-    QVERIFY2(text.contains(QStringLiteral("金额")) && text.contains(QStringLiteral("P002")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("金额")) && text.contains(QStringLiteral("P002")),
+             qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("数量")));
 }
 
@@ -316,8 +352,9 @@ void TestReportEngine::previewShowsPagesAndExportsPdf()
 {
     Template t;
     t.name = QStringLiteral("xsqd");
-    t.bands = {makeBand(Band::Kind::PageHeader, 10, {textItem(QStringLiteral("第{{Page}}页"), 0, 50)}),
-               makeBand(Band::Kind::Detail, 10, {textItem(QStringLiteral("{{FR_DataSet.pjbm}}"), 0, 50)})};
+    t.bands = {
+        makeBand(Band::Kind::PageHeader, 10, {textItem(QStringLiteral("第{{Page}}页"), 0, 50)}),
+        makeBand(Band::Kind::Detail, 10, {textItem(QStringLiteral("{{FR_DataSet.pjbm}}"), 0, 50)})};
     Input in;
     in.addDataset(numbers(QStringLiteral("FR_DataSet"), 60));
     ReportPreview preview(t, in);

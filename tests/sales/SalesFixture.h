@@ -42,11 +42,12 @@ inline double stockOf(const QSqlDatabase &db, qint64 id)
 inline qint64 addStock(const QSqlDatabase &db, const QString &name, double sl, double jhdj = 20.0,
                        double xsdj = 50.0)
 {
-    auto q = sql::exec(db,
-                       QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, cx, ck, sl, jhdj, xsdj, "
-                                      "oper_zv) VALUES ('0', ?, ?, '桑塔纳', '总仓', ?, ?, ?, ?) "
-                                      "RETURNING id"),
-                       {QVariant(QStringLiteral("P-") + name), name, sl, jhdj, xsdj, schema::shopCode()});
+    auto q = sql::exec(
+        db,
+        QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, cx, ck, sl, jhdj, xsdj, "
+                       "oper_zv) VALUES ('0', ?, ?, '桑塔纳', '总仓', ?, ?, ?, ?) "
+                       "RETURNING id"),
+        {QVariant(QStringLiteral("P-") + name), name, sl, jhdj, xsdj, schema::shopCode()});
     if (!q)
         qWarning("%s", qPrintable(q.error()));
     return q && q->next() ? q->value(0).toLongLong() : 0;

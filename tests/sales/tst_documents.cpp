@@ -43,7 +43,8 @@ private:
     QSqlDatabase m_db;
     QSqlDatabase m_other; // a second client on the same database
     Globals m_g = client(QStringLiteral("token-a"));
-    Globals m_g2 = client(QStringLiteral("token-bb"), QStringLiteral("B02"), QStringLiteral("李强"));
+    Globals m_g2 =
+        client(QStringLiteral("token-bb"), QStringLiteral("B02"), QStringLiteral("李强"));
 };
 
 namespace {
@@ -111,12 +112,24 @@ void TestDocuments::stateAfterSave_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("label");
-    QTest::newRow("being written") << "0" << "1" << "";
-    QTest::newRow("saved") << "1" << "1" << "未结算";
-    QTest::newRow("awaiting audit") << "2" << "2" << "未审核";
-    QTest::newRow("audited") << "3" << "3" << "己结算";
-    QTest::newRow("posted") << "4" << "4" << "己结算";
-    QTest::newRow("unknown") << "9" << "1" << "";
+    QTest::newRow("being written") << "0"
+                                   << "1"
+                                   << "";
+    QTest::newRow("saved") << "1"
+                           << "1"
+                           << "未结算";
+    QTest::newRow("awaiting audit") << "2"
+                                    << "2"
+                                    << "未审核";
+    QTest::newRow("audited") << "3"
+                             << "3"
+                             << "己结算";
+    QTest::newRow("posted") << "4"
+                            << "4"
+                            << "己结算";
+    QTest::newRow("unknown") << "9"
+                             << "1"
+                             << "";
 }
 
 void TestDocuments::stateAfterSave()
@@ -279,9 +292,9 @@ void TestDocuments::resavingSettledKeepsStateAndRedates()
     auto saved = model.saveHeader(party);
     SHOP_VERIFY_OK(saved);
     QCOMPARE(stateOf(m_db, model.number()), QStringLiteral("3"));
-    QCOMPARE(value(m_db, QStringLiteral("SELECT zvdate FROM Sales WHERE zvcode = ?"),
-                   {model.number()}),
-             QVariant(QStringLiteral("2026-12-15")));
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT zvdate FROM Sales WHERE zvcode = ?"), {model.number()}),
+        QVariant(QStringLiteral("2026-12-15")));
 }
 
 void TestDocuments::secondOpenerGetsLockNotice()
@@ -302,10 +315,9 @@ void TestDocuments::secondOpenerGetsLockNotice()
     auto refused = b.openOld(doc, {});
     SHOP_VERIFY_OK(refused);
     QVERIFY(!refused->has_value());
-    QCOMPARE(hook.texts(),
-             QStringList{QStringLiteral("客户名称:宏达汽修\r\r业务单号为:%1\r\r"
-                                        "的单据己经被用户打开,您不能再打开此单据!")
-                             .arg(doc)});
+    QCOMPARE(hook.texts(), QStringList{QStringLiteral("客户名称:宏达汽修\r\r业务单号为:%1\r\r"
+                                                      "的单据己经被用户打开,您不能再打开此单据!")
+                                           .arg(doc)});
     // B keeps its own document and lock; A's lock and document are untouched.
     QCOMPARE(b.number(), own);
     QVERIFY(b.holdsLock());
@@ -398,8 +410,8 @@ void TestDocuments::voidPutsBackPostedQuantities()
     SHOP_VERIFY_OK(model.reserve());
     const QString number = model.number();
     for (int i = 0; i < 3; ++i)
-        QVERIFY(addLine(m_db, m_g, number, rows[i == 2 ? 1 : 0], quantities[i], 10,
-                        disposals[i]) > 0);
+        QVERIFY(addLine(m_db, m_g, number, rows[i == 2 ? 1 : 0], quantities[i], 10, disposals[i]) >
+                0);
     if (posted) {
         SHOP_VERIFY_OK(inTransaction(m_db, [&] {
             if (document_kind(kind).effect == StockEffect::Issue) {
@@ -418,16 +430,16 @@ void TestDocuments::voidPutsBackPostedQuantities()
     SHOP_VERIFY_OK(next);
     QCOMPARE(stockOf(m_db, rows[0]), afterVoid[0]);
     QCOMPARE(stockOf(m_db, rows[1]), afterVoid[1]);
-    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"),
-                   {number}),
-             0);
+    QCOMPARE(
+        count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {number}),
+        0);
     QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 100.0);
     // The freed number is the next one again: only the new placeholder carries it.
     QCOMPARE(model.number(), number);
     QCOMPARE(stateOf(m_db, number), QStringLiteral("0"));
-    QCOMPARE(value(m_db, QStringLiteral("SELECT khmc FROM Sales WHERE zvcode = ?"), {number})
-                 .toString(),
-             QString());
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT khmc FROM Sales WHERE zvcode = ?"), {number}).toString(),
+        QString());
     SHOP_VERIFY_OK(model.close(party));
     QCOMPARE(headers(m_db, number), 0);
     QCOMPARE(locks(m_db, number), 0);
@@ -452,15 +464,19 @@ void TestDocuments::failedVoidKeepsDocumentAndLock()
     QCOMPARE(stockOf(m_db, row), 7.0);
 
     // The lines cannot be deleted: the void fails after the stock went back.
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("ALTER TABLE SalesList RENAME TO SalesList_gone")));
+    SHOP_VERIFY_OK(
+        sql::exec(m_db, QStringLiteral("ALTER TABLE SalesList RENAME TO SalesList_gone")));
     QVERIFY(!model.voidDocument().ok());
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("ALTER TABLE SalesList_gone RENAME TO SalesList")));
+    SHOP_VERIFY_OK(
+        sql::exec(m_db, QStringLiteral("ALTER TABLE SalesList_gone RENAME TO SalesList")));
 
     QCOMPARE(stockOf(m_db, row), 7.0);
     QCOMPARE(headers(m_db, number), 1);
     QCOMPARE(locks(m_db, number), 1);
     QVERIFY(model.holdsLock());
-    QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {number}), 1);
+    QCOMPARE(
+        count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {number}),
+        1);
     // Another client still gets the lock notice.
     DocumentModel other(m_other, m_g2, DocumentKind::SalesOrder);
     auto opened = other.openOld(number, {});
@@ -473,7 +489,7 @@ void TestDocuments::lineChangesOnPostedDocument_data()
     QTest::addColumn<bool>("posted");
     QTest::addColumn<QString>("disposal");
     QTest::addColumn<double>("quantity");
-    QTest::addColumn<double>("changedTo"); // NaN: the line is deleted
+    QTest::addColumn<double>("changedTo");  // NaN: the line is deleted
     QTest::addColumn<double>("stockAfter"); // the row starts at 10
 
     const double deleted = qQNaN();
@@ -526,13 +542,12 @@ void TestDocuments::lineChangesOnPostedDocument()
         edited.xsdj = 80;
         edited.kddj = 80;
         SHOP_VERIFY_OK(sales_line_edit(m_db, m_g, number, edited));
-        QCOMPARE(value(m_db, QStringLiteral("SELECT sl FROM SalesList WHERE id = ?"), {line})
-                     .toDouble(),
-                 changedTo);
+        QCOMPARE(
+            value(m_db, QStringLiteral("SELECT sl FROM SalesList WHERE id = ?"), {line}).toDouble(),
+            changedTo);
         // Nothing is left for a later posting to move twice.
         if (posted)
-            QCOMPARE(value(m_db, QStringLiteral("SELECT sl_x FROM SalesList WHERE id = ?"),
-                           {line})
+            QCOMPARE(value(m_db, QStringLiteral("SELECT sl_x FROM SalesList WHERE id = ?"), {line})
                          .toDouble(),
                      0.0);
     }

@@ -7,11 +7,11 @@
 #include "LineRules.h"
 #include "Modal.h"
 #include "PinyinComboBox.h"
+#include "SalesLineHost.h"
+#include "SalesLines.h"
 #include "Session.h"
 #include "Sql.h"
-#include "SalesLines.h"
 #include "TForm_kc_kccx.h"
-#include "TForm_xs_linehost.h"
 #include "TForm_xs_xsd_add.h"
 #include "TForm_xs_xsd_cjg.h"
 #include "TForm_xs_xsd_ckc.h"
@@ -132,8 +132,7 @@ private Q_SLOTS:
 private:
     qint64 addStock(const QString &code, const QString &name, const QString &ck, double sl,
                     double jhdj = 20.0, double xsdj = 50.0, double pfdj = 40.0);
-    template <typename T>
-    T *show(T *dialog)
+    template <typename T> T *show(T *dialog)
     {
         openModal(dialog);
         m_d->settle();
@@ -162,10 +161,11 @@ void TestLineDialogs::initTestCase()
     m_d = std::make_unique<Driver>(&m_windows);
     QVERIFY2(m_d->ready(), qPrintable(m_d->setupError()));
     QVERIFY(m_d->login());
-    QVERIFY(m_d->exec(QStringLiteral(
-        "INSERT INTO DataDictionary (lb, mc, szzh, oper_zv) VALUES ('付款方式', '现金', '现金帐户', ?), "
-        "('付款方式', '挂帐', '', ?), ('收支帐户', '现金帐户', '', ?)"),
-        {m_d->globals().ShopCode, m_d->globals().ShopCode, m_d->globals().ShopCode}));
+    QVERIFY(
+        m_d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, szzh, oper_zv) VALUES "
+                                 "('付款方式', '现金', '现金帐户', ?), "
+                                 "('付款方式', '挂帐', '', ?), ('收支帐户', '现金帐户', '', ?)"),
+                  {m_d->globals().ShopCode, m_d->globals().ShopCode, m_d->globals().ShopCode}));
     QVERIFY(m_d->exec(QStringLiteral("INSERT INTO StaffInformation (ygbh, ygxm, ywy_bs, oper_zv) "
                                      "VALUES ('01', '张师傅', '1', ?), ('02', '李会计', '0', ?)"),
                       {m_d->globals().ShopCode, m_d->globals().ShopCode}));
@@ -202,13 +202,14 @@ void TestLineDialogs::cleanupTestCase()
 qint64 TestLineDialogs::addStock(const QString &code, const QString &name, const QString &ck,
                                  double sl, double jhdj, double xsdj, double pfdj)
 {
-    auto q = sql::exec(m_d->db(),
-                       QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx, cd, "
-                                      "dw, ck, hw, pjfl, cxpp, ycbm, txm, sl, jhdj, xsdj, pfdj, "
-                                      "oper_zv) VALUES ('0', ?, ?, 'SCP', 'SAT', '桑塔纳', '上海', '个', "
-                                      "?, 'A-01', '制动', '大众', 'YC-1', '6901', ?, ?, ?, ?, ?) "
-                                      "RETURNING id"),
-                       {code, name, ck, sl, jhdj, xsdj, pfdj, m_d->globals().ShopCode});
+    auto q = sql::exec(
+        m_d->db(),
+        QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, cx, cd, "
+                       "dw, ck, hw, pjfl, cxpp, ycbm, txm, sl, jhdj, xsdj, pfdj, "
+                       "oper_zv) VALUES ('0', ?, ?, 'SCP', 'SAT', '桑塔纳', '上海', '个', "
+                       "?, 'A-01', '制动', '大众', 'YC-1', '6901', ?, ?, ?, ?, ?) "
+                       "RETURNING id"),
+        {code, name, ck, sl, jhdj, xsdj, pfdj, m_d->globals().ShopCode});
     return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 
@@ -228,8 +229,9 @@ std::optional<qint64> TestLineDialogs::addLine(qint64 stock, double sl)
 
 int TestLineDialogs::lineCount()
 {
-    return m_d->query(QStringLiteral("SELECT COUNT(*) FROM SalesList WHERE zvcode = ?"),
-                      {m_host->documentNumber()})
+    return m_d
+        ->query(QStringLiteral("SELECT COUNT(*) FROM SalesList WHERE zvcode = ?"),
+                {m_host->documentNumber()})
         .toInt();
 }
 
@@ -260,12 +262,12 @@ void TestLineDialogs::priceTests_data()
 
     QTest::newRow("no limits") << none << 9.0 << 1.0 << 0.0 << LineRefusal::None;
     QTest::newRow("within every limit") << all << 3.0 << 50.0 << 0.0 << LineRefusal::None;
-    QTest::newRow("quantity above stock") << all << 4.0 << 50.0 << 0.0
-                                          << LineRefusal::QuantityAboveStock;
-    QTest::newRow("quantity is tested first") << all << 4.0 << 1.0 << 0.0
-                                              << LineRefusal::QuantityAboveStock;
-    QTest::newRow("posted quantity counts as available") << all << 5.0 << 50.0 << 2.0
-                                                         << LineRefusal::None;
+    QTest::newRow("quantity above stock")
+        << all << 4.0 << 50.0 << 0.0 << LineRefusal::QuantityAboveStock;
+    QTest::newRow("quantity is tested first")
+        << all << 4.0 << 1.0 << 0.0 << LineRefusal::QuantityAboveStock;
+    QTest::newRow("posted quantity counts as available")
+        << all << 5.0 << 50.0 << 2.0 << LineRefusal::None;
     QTest::newRow("below cost") << all << 1.0 << 19.99 << 0.0 << LineRefusal::BelowCost;
     QTest::newRow("cost before lowest") << all << 1.0 << 10.0 << 0.0 << LineRefusal::BelowCost;
     QTest::newRow("equal to highest") << all << 1.0 << 60.0 << 0.0 << LineRefusal::None;
@@ -321,14 +323,31 @@ void TestLineDialogs::addRefusals_data()
 
     // Stock 3, cost 20, wholesale 40; the clerk may sell up to wholesale + 50 % and down to
     // retail − 10 %.
-    QTest::newRow("quantity above stock")
-        << "1" << "1" << "4" << "50" << "【销售数量】大于【库存数量】不能销售！" << "sl";
-    QTest::newRow("below cost") << "1" << "1" << "3" << "19" << "【销售单价】低于【成本单价】不能销售！"
+    QTest::newRow("quantity above stock") << "1"
+                                          << "1"
+                                          << "4"
+                                          << "50"
+                                          << "【销售数量】大于【库存数量】不能销售！"
+                                          << "sl";
+    QTest::newRow("below cost") << "1"
+                                << "1"
+                                << "3"
+                                << "19"
+                                << "【销售单价】低于【成本单价】不能销售！"
                                 << "xsdj";
-    QTest::newRow("above highest") << "0" << "1" << "1" << "61"
-                                   << "您的【销售单价】高于系统赋予您的【最高售价】！" << "xsdj";
+    QTest::newRow("above highest") << "0"
+                                   << "1"
+                                   << "1"
+                                   << "61"
+                                   << "您的【销售单价】高于系统赋予您的【最高售价】！"
+                                   << "xsdj";
     QTest::newRow("below lowest, cost not tested")
-        << "0" << "0" << "1" << "19" << "您的【销售单价】低于系统赋予您的【最低售价】！" << "xsdj";
+        << "0"
+        << "0"
+        << "1"
+        << "19"
+        << "您的【销售单价】低于系统赋予您的【最低售价】！"
+        << "xsdj";
 }
 
 void TestLineDialogs::addRefusals()
@@ -348,8 +367,8 @@ void TestLineDialogs::addRefusals()
     m_host->clerk.low_rule = QStringLiteral("D");
     m_host->clerk.low_col = QStringLiteral("xsdj");
     m_host->clerk.low_fd = -0.1;
-    const qint64 id = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                               QStringLiteral("总仓"), 3);
+    const qint64 id =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 3);
 
     auto *dialog = show(new TForm_xs_xsd_add(d.session(), *m_host, id, nullptr));
     QVERIFY(dialog);
@@ -368,8 +387,8 @@ void TestLineDialogs::addWritesLineFromStockRow()
     Driver &d = *m_d;
     setParam(QStringLiteral("cksl"), QStringLiteral("1"));
     setParam(QStringLiteral("ckcb"), QStringLiteral("1"));
-    const qint64 id = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                               QStringLiteral("总仓"), 3);
+    const qint64 id =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 3);
     m_host->proposed = 47.5;
 
     auto *dialog = show(new TForm_xs_xsd_add(d.session(), *m_host, id, nullptr));
@@ -391,15 +410,16 @@ void TestLineDialogs::addWritesLineFromStockRow()
     QVERIFY(d.unreadNotices().isEmpty());
     QVERIFY(!d.window(QStringLiteral("TForm_xs_xsd_add")));
 
-    const auto rows = d.rows(
-        QStringLiteral("SELECT id, glid_kc, pjbm, pjmc, pjmc_jm, cx, sl, xsdj, kddj, pjbz, ck, hw, "
-                       "jhdj, ycbm, txm, cxpp, pjfl, kd_bs, oper_no FROM SalesList WHERE zvcode = ?"),
-        {m_host->documentNumber()});
+    const auto rows =
+        d.rows(QStringLiteral(
+                   "SELECT id, glid_kc, pjbm, pjmc, pjmc_jm, cx, sl, xsdj, kddj, pjbz, ck, hw, "
+                   "jhdj, ycbm, txm, cxpp, pjfl, kd_bs, oper_no FROM SalesList WHERE zvcode = ?"),
+               {m_host->documentNumber()});
     QCOMPARE(rows.size(), 1);
     const QVariantList &r = rows.first();
     QCOMPARE(r[1].toLongLong(), id);
-    const QStringList texts{QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"),
-                            QStringLiteral("桑塔纳")};
+    const QStringList texts{QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+                            QStringLiteral("SCP"), QStringLiteral("桑塔纳")};
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(r[2 + i].toString(), texts[i]);
     QCOMPARE(r[6].toDouble(), 3.0);
@@ -434,8 +454,8 @@ void TestLineDialogs::shortfallQuestion()
 {
     QFETCH(YesNoCancel, answer);
     Driver &d = *m_d;
-    const qint64 id = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                               QStringLiteral("总仓"), 3);
+    const qint64 id =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 3);
     m_host->proposed = 50;
     auto *dialog = show(new TForm_xs_xsd_add(d.session(), *m_host, id, nullptr));
     QVERIFY(dialog);
@@ -488,9 +508,10 @@ void TestLineDialogs::shortfallQuestion()
         QCOMPARE(rows[1][3].toString(), QStringLiteral("*JJ*"));
         QCOMPARE(rows[1][4].toDouble(), 30.0);
         QCOMPARE(rows[1][5].toDouble(), 50.0);
-        const auto urgent = d.rows(
-            QStringLiteral("SELECT sl, rksl, jhdj, gysmc, hw, ck_jj FROM UrgentFiles WHERE zvcode = ?"),
-            {m_host->documentNumber()});
+        const auto urgent =
+            d.rows(QStringLiteral(
+                       "SELECT sl, rksl, jhdj, gysmc, hw, ck_jj FROM UrgentFiles WHERE zvcode = ?"),
+                   {m_host->documentNumber()});
         QCOMPARE(urgent.size(), 1);
         QCOMPARE(urgent[0][0].toDouble(), 2.0);
         QCOMPARE(urgent[0][1].toDouble(), 2.0);
@@ -507,8 +528,8 @@ void TestLineDialogs::editChangesLine()
 {
     Driver &d = *m_d;
     setParam(QStringLiteral("cksl"), QStringLiteral("1"));
-    const qint64 stock = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                                  QStringLiteral("总仓"), 3);
+    const qint64 stock =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 3);
     const std::optional<qint64> lineId = addLine(stock, 1);
     QVERIFY(lineId);
 
@@ -531,8 +552,9 @@ void TestLineDialogs::editChangesLine()
     QVERIFY(d.type(QStringLiteral("pjmc"), QStringLiteral("刹车片(前)")));
     QVERIFY(d.press(QStringLiteral("saveButton")));
     QVERIFY(!d.window(QStringLiteral("TForm_xs_xsd_edit")));
-    const auto rows = d.rows(
-        QStringLiteral("SELECT sl, xsdj, kddj, pjmc, glid_kc FROM SalesList WHERE id = ?"), {*lineId});
+    const auto rows =
+        d.rows(QStringLiteral("SELECT sl, xsdj, kddj, pjmc, glid_kc FROM SalesList WHERE id = ?"),
+               {*lineId});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toDouble(), 2.0);
     QCOMPARE(rows[0][1].toDouble(), 60.0);
@@ -547,8 +569,8 @@ void TestLineDialogs::editPostedLineMovesOnlyDifference()
     Driver &d = *m_d;
     setParam(QStringLiteral("cksl"), QStringLiteral("1"));
     // 3 in stock, a posted line took 2: 1 left. Raising the line to 3 needs only 1 more.
-    const qint64 stock = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                                  QStringLiteral("总仓"), 1);
+    const qint64 stock =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 1);
     const std::optional<qint64> lineId = addLine(stock, 2);
     QVERIFY(lineId);
     QVERIFY(d.exec(QStringLiteral("UPDATE SalesList SET kd_bs = '1', sl_s = sl WHERE id = ?"),
@@ -560,8 +582,9 @@ void TestLineDialogs::editPostedLineMovesOnlyDifference()
     QVERIFY(d.unreadNotices().isEmpty());
     QVERIFY(!d.window(QStringLiteral("TForm_xs_xsd_edit")));
     QCOMPARE(d.query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {stock}).toDouble(), 0.0);
-    QCOMPARE(d.query(QStringLiteral("SELECT sl_s FROM SalesList WHERE id = ?"), {*lineId}).toDouble(),
-             3.0);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT sl_s FROM SalesList WHERE id = ?"), {*lineId}).toDouble(),
+        3.0);
 
     // One more than that is refused.
     QVERIFY(show(new TForm_xs_xsd_edit(d.session(), *m_host, *lineId, nullptr)));
@@ -577,8 +600,8 @@ void TestLineDialogs::editLineWithoutStockRowSkipsTests()
     Driver &d = *m_d;
     setParam(QStringLiteral("cksl"), QStringLiteral("1"));
     setParam(QStringLiteral("ckcb"), QStringLiteral("1"));
-    const qint64 stock = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                                  QStringLiteral("总仓"), 1);
+    const qint64 stock =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 1);
     const std::optional<qint64> lineId = addLine(stock, 1);
     QVERIFY(lineId);
     QVERIFY(d.exec(QStringLiteral("DELETE FROM Stock WHERE id = ?"), {stock}));
@@ -648,9 +671,10 @@ void TestLineDialogs::urgentPart()
     QVERIFY(d.press(QStringLiteral("saveButton")));
     QVERIFY(d.unreadNotices().isEmpty());
     QVERIFY(!d.window(QStringLiteral("TForm_xs_xsd_jj")));
-    const auto lines = d.rows(
-        QStringLiteral("SELECT glid_kc, pjmc, sl, jhdj, xsdj, ck, hw FROM SalesList WHERE zvcode = ?"),
-        {m_host->documentNumber()});
+    const auto lines =
+        d.rows(QStringLiteral(
+                   "SELECT glid_kc, pjmc, sl, jhdj, xsdj, ck, hw FROM SalesList WHERE zvcode = ?"),
+               {m_host->documentNumber()});
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toLongLong(), 0);
     QCOMPARE(lines[0][1].toString(), QStringLiteral("刹车盘"));
@@ -668,9 +692,9 @@ void TestLineDialogs::urgentPart()
     QCOMPARE(urgent[0][4].toString(), QStringLiteral("张师傅"));
     QCOMPARE(urgent[0][5].toString(), d.globals().today().toString(QStringLiteral("yyyy-MM-dd")));
     QCOMPARE(urgent[0][6].toString(), QStringLiteral("SCP"));
-    QCOMPARE(d.query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {m_host->stockId})
-                 .toDouble(),
-             3.0);
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {m_host->stockId}).toDouble(),
+        3.0);
 }
 
 void TestLineDialogs::reservation()
@@ -763,8 +787,8 @@ void TestLineDialogs::reservationFromStockQuery()
 void TestLineDialogs::checkStockListsOtherWarehouses()
 {
     Driver &d = *m_d;
-    m_host->stockId = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                               QStringLiteral("总仓"), 3);
+    m_host->stockId =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 3);
     addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("分仓"), 7);
     addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("三仓"), 2, 20, 60);
     addStock(QStringLiteral("BRK-2"), QStringLiteral("刹车片"), QStringLiteral("分仓"), 9);
@@ -788,8 +812,8 @@ void TestLineDialogs::checkStockListsOtherWarehouses()
 void TestLineDialogs::checkPriceListsCustomersPrices()
 {
     Driver &d = *m_d;
-    m_host->stockId = addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                               QStringLiteral("总仓"), 3);
+    m_host->stockId =
+        addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("总仓"), 3);
     m_host->customer = QStringLiteral("宏达汽修");
     struct Doc
     {
@@ -798,15 +822,16 @@ void TestLineDialogs::checkPriceListsCustomersPrices()
         const char *state;
         double price;
     };
-    for (const Doc &doc : {Doc{"XS-20261201-001", "宏达汽修", "4", 45},
-                           Doc{"BJ-20261202-001", "宏达汽修", "4", 44},
-                           Doc{"XS-20261203-001", "宏达汽修", "1", 40},
-                           Doc{"XS-20261204-001", "东风汽修", "4", 41}}) {
-        QVERIFY(d.exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, oper_zv) "
-                                      "VALUES (?, '0', ?, ?, ?, ?)"),
-                       {QString::fromLatin1(doc.number), QString::fromLatin1(doc.state),
-                        QString(QStringLiteral("2026-12-") + QString::fromLatin1(doc.number).mid(9, 2)),
-                        QString::fromUtf8(doc.customer), d.globals().ShopCode}));
+    for (const Doc &doc :
+         {Doc{"XS-20261201-001", "宏达汽修", "4", 45}, Doc{"BJ-20261202-001", "宏达汽修", "4", 44},
+          Doc{"XS-20261203-001", "宏达汽修", "1", 40},
+          Doc{"XS-20261204-001", "东风汽修", "4", 41}}) {
+        QVERIFY(
+            d.exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, oper_zv) "
+                                  "VALUES (?, '0', ?, ?, ?, ?)"),
+                   {QString::fromLatin1(doc.number), QString::fromLatin1(doc.state),
+                    QString(QStringLiteral("2026-12-") + QString::fromLatin1(doc.number).mid(9, 2)),
+                    QString::fromUtf8(doc.customer), d.globals().ShopCode}));
         SalesLine line;
         line.glid_kc = m_host->stockId;
         line.pjmc = QStringLiteral("刹车片");
@@ -876,8 +901,9 @@ void TestLineDialogs::advancedSearch()
     QVERIFY(dialog);
     QVERIFY(d.press(QStringLiteral("ck_cx_bs_a")));
     QVERIFY(d.press(QStringLiteral("ck_kc_bs_2")));
-    QCOMPARE(d.query(QStringLiteral("SELECT ck_kc_bs FROM ParameterPrice ORDER BY id DESC")).toString(),
-             QStringLiteral("2"));
+    QCOMPARE(
+        d.query(QStringLiteral("SELECT ck_kc_bs FROM ParameterPrice ORDER BY id DESC")).toString(),
+        QStringLiteral("2"));
     QCOMPARE(d.globals().param(QStringLiteral("ck_cx_bs")), QStringLiteral("a"));
     QVERIFY(d.type(QStringLiteral("pjbm"), QStringLiteral("BRK")));
     QVERIFY(d.key(QStringLiteral("pjbm"), Qt::Key_Return));

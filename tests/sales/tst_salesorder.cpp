@@ -1,17 +1,17 @@
+#include "../reports/PdfText.h"
 #include "Designer.h"
 #include "Driver.h"
 #include "FooterGrid.h"
 #include "Globals.h"
 #include "Passwords.h"
-#include "../reports/PdfText.h"
 #include "ReportRenderer.h"
 #include "Session.h"
 #include "TForm_xs_xsd.h"
 #include "TestDb.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QBrush>
+#include <QComboBox>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -114,11 +114,12 @@ qint64 TestSalesOrder::stock(const QString &code, const QString &name, const QSt
                              double sl, double jhdj, double xsdj, const QString &cx,
                              const QString &cx_jm, const QString &txm)
 {
-    const auto rows = d->rows(
-        QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, cx, cx_jm, txm, cd, dw, ck, hw, "
-                       "sl, jhdj, xsdj, oper_zv) VALUES ('0', ?, ?, ?, ?, ?, ?, '上海', '个', "
-                       "'总仓', 'A-1', ?, ?, ?, ?) RETURNING id"),
-        {code, name, initials, cx, cx_jm, txm, sl, jhdj, xsdj, d->globals().ShopCode});
+    const auto rows =
+        d->rows(QStringLiteral(
+                    "INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, cx, cx_jm, txm, cd, dw, ck, hw, "
+                    "sl, jhdj, xsdj, oper_zv) VALUES ('0', ?, ?, ?, ?, ?, ?, '上海', '个', "
+                    "'总仓', 'A-1', ?, ?, ?, ?) RETURNING id"),
+                {code, name, initials, cx, cx_jm, txm, sl, jhdj, xsdj, d->globals().ShopCode});
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
 
@@ -138,8 +139,8 @@ void TestSalesOrder::customer(const QString &name, const QString &phone, const Q
     QVERIFY(d->exec(QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, khdm, lxdh, lxr, tzwl, "
                                    "xyed, xyed_bs, oper_zv) VALUES (?, '', ?, ?, ?, ?, ?, ?, ?)"),
                     {name, QVariant(QStringLiteral("K") + QString::number(name.size())), phone,
-                     contact, tzwl, limit,
-                     limited ? QStringLiteral("1") : QStringLiteral("0"), d->globals().ShopCode}));
+                     contact, tzwl, limit, limited ? QStringLiteral("1") : QStringLiteral("0"),
+                     d->globals().ShopCode}));
 }
 
 void TestSalesOrder::setParameter(const QString &column, const QString &value)
@@ -182,18 +183,23 @@ void TestSalesOrder::counterSale()
     QVERIFY(d->exec(QStringLiteral("INSERT INTO CompanyInfo (gsmc, oper_zv) VALUES (?, ?)"),
                     {QStringLiteral("华北汽配商行"), shop}));
     d->globals().company.insert(QStringLiteral("gsmc"), QStringLiteral("华北汽配商行"));
-    const qint64 pads = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
-    const qint64 filter = stock(QStringLiteral("OIL-2"), QStringLiteral("机油滤清器"), QStringLiteral("JYLQQ"), 5, 30, 50);
-    const qint64 plugs = stock(QStringLiteral("HHS-3"), QStringLiteral("火花塞"), QStringLiteral("HHS"), 8, 12, 30);
+    const qint64 pads = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+                              QStringLiteral("SCP"), 10, 60, 100);
+    const qint64 filter = stock(QStringLiteral("OIL-2"), QStringLiteral("机油滤清器"),
+                                QStringLiteral("JYLQQ"), 5, 30, 50);
+    const qint64 plugs =
+        stock(QStringLiteral("HHS-3"), QStringLiteral("火花塞"), QStringLiteral("HHS"), 8, 12, 30);
     customer(QStringLiteral("宏达汽修"), QStringLiteral("13800000000"), QStringLiteral("张经理"));
-    QVERIFY(d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, mr, szzh, oper_zv) VALUES "
-                                   "('付款方式', '挂帐', '0', '0', '', ?), "
-                                   "('付款方式', '现金', '1', '1', '现金帐户', ?), "
-                                   "('发票类型', '普通发票', '0', '1', '', ?), "
-                                   "('收支帐户', '现金帐户', '', '', '', ?), "
-                                   "('收支帐户', '银行帐户', '', '', '', ?)"),
-                    {shop, shop, shop, shop, shop}));
-    QVERIFY(d->exec(QStringLiteral("UPDATE DataDictionary SET zmje = 100 WHERE lb = '收支帐户' AND mc = '现金帐户'")));
+    QVERIFY(
+        d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, mr, szzh, oper_zv) VALUES "
+                               "('付款方式', '挂帐', '0', '0', '', ?), "
+                               "('付款方式', '现金', '1', '1', '现金帐户', ?), "
+                               "('发票类型', '普通发票', '0', '1', '', ?), "
+                               "('收支帐户', '现金帐户', '', '', '', ?), "
+                               "('收支帐户', '银行帐户', '', '', '', ?)"),
+                {shop, shop, shop, shop, shop}));
+    QVERIFY(d->exec(QStringLiteral(
+        "UPDATE DataDictionary SET zmje = 100 WHERE lb = '收支帐户' AND mc = '现金帐户'")));
     setParameter(QStringLiteral("ckdy"), QStringLiteral("1"));
     setParameter(QStringLiteral("print_dyys"), QStringLiteral("1"));
     setParameter(QStringLiteral("print_dybgyl"), QStringLiteral("0"));
@@ -250,19 +256,24 @@ void TestSalesOrder::counterSale()
     QVERIFY(!next.isEmpty() && next != zvcode);
     QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->rowCount(), 0);
     QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QString());
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(), 0);
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             0);
 
     // Stock fell by the lines' quantities.
     const QList<std::pair<qint64, double>> expectedStock = {{pads, 8}, {filter, 2}, {plugs, 3}};
     for (const auto &[id, sl] : expectedStock)
-        QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {id}).toDouble(), sl);
+        QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {id}).toDouble(),
+                 sl);
 
     // The lines are posted, stamped with the customer and the date.
-    const auto lineRows = d->rows(QStringLiteral("SELECT glid_kc, sl, sl_s, kd_bs, khmc, xsdj, kddj "
-                                                 "FROM SalesList WHERE zvcode = ? ORDER BY id"),
-                                  {zvcode});
+    const auto lineRows =
+        d->rows(QStringLiteral("SELECT glid_kc, sl, sl_s, kd_bs, khmc, xsdj, kddj "
+                               "FROM SalesList WHERE zvcode = ? ORDER BY id"),
+                {zvcode});
     QCOMPARE(lineRows.size(), 3);
-    const QList<std::tuple<qint64, double, double>> expectedLines = {{pads, 2, 100}, {filter, 3, 50}, {plugs, 5, 30}};
+    const QList<std::tuple<qint64, double, double>> expectedLines = {
+        {pads, 2, 100}, {filter, 3, 50}, {plugs, 5, 30}};
     for (int i = 0; i < 3; ++i) {
         const auto &[id, sl, price] = expectedLines.at(i);
         QCOMPARE(lineRows[i][0].toLongLong(), id);
@@ -275,10 +286,11 @@ void TestSalesOrder::counterSale()
     }
 
     // The header.
-    const auto header = d->rows(QStringLiteral("SELECT kd_bs, khmc, lxdh, lxr, zdy, fkfs, fkfs_bs, fplx, "
-                                               "szzh, C_xsje, C_kdje, C_jhje, C_ysf, C_yhl, C_yh, "
-                                               "C_ysje, C_jkje, C_sq, zvdate FROM Sales WHERE zvcode = ?"),
-                                {zvcode});
+    const auto header =
+        d->rows(QStringLiteral("SELECT kd_bs, khmc, lxdh, lxr, zdy, fkfs, fkfs_bs, fplx, "
+                               "szzh, C_xsje, C_kdje, C_jhje, C_ysf, C_yhl, C_yh, "
+                               "C_ysje, C_jkje, C_sq, zvdate FROM Sales WHERE zvcode = ?"),
+                {zvcode});
     QCOMPARE(header.size(), 1);
     const QVariantList &h = header.first();
     QCOMPARE(text(h[0]), QStringLiteral("4"));
@@ -303,16 +315,25 @@ void TestSalesOrder::counterSale()
 
     // The customer stays one row; the account received the payment.
     QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Customer WHERE khmc = ?"),
-                      {QStringLiteral("宏达汽修")}).toInt(), 1);
-    QCOMPARE(d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE lb = '收支帐户' AND mc = ?"),
-                      {QStringLiteral("现金帐户")}).toDouble(), 570.0);
-    QCOMPARE(d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE lb = '收支帐户' AND mc = ?"),
-                      {QStringLiteral("银行帐户")}).toDouble(), 0.0);
+                      {QStringLiteral("宏达汽修")})
+                 .toInt(),
+             1);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE lb = '收支帐户' AND mc = ?"),
+                 {QStringLiteral("现金帐户")})
+            .toDouble(),
+        570.0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE lb = '收支帐户' AND mc = ?"),
+                 {QStringLiteral("银行帐户")})
+            .toDouble(),
+        0.0);
 
     // The printed document: the billed lines and the settlement's figures.
     const QString printed = pdfText(pdf);
     QVERIFY2(printed.contains(zvcode), qPrintable(printed));
-    for (const char *part : {"刹车片", "机油滤清器", "火花塞", "华北汽配商行", "宏达汽修", "现金", "470.00", "20.00", "50.00"})
+    for (const char *part : {"刹车片", "机油滤清器", "火花塞", "华北汽配商行", "宏达汽修", "现金",
+                             "470.00", "20.00", "50.00"})
         QVERIFY2(printed.contains(QString::fromUtf8(part)), part);
 
     // Settled once: the customer's debt label shows nothing owed when chosen again.
@@ -323,7 +344,8 @@ void TestSalesOrder::counterSale()
     // Closing the window leaves no trace of the untouched next document.
     QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_Escape));
     QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd")); }));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE zvcode = ?"), {next}).toInt(), 0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE zvcode = ?"), {next}).toInt(), 0);
 }
 
 void TestSalesOrder::untouchedWindowLeavesNothing_data()
@@ -349,13 +371,20 @@ void TestSalesOrder::untouchedWindowLeavesNothing()
     QVERIFY(d->window(QStringLiteral("TForm_xs_xsd")));
     const QString zvcode = number();
     QVERIFY(!zvcode.isEmpty());
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
-             QStringLiteral("0"));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(), 1);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("0"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             1);
     QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_Escape));
     QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd")); }));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE zvcode = ?"), {zvcode}).toInt(), 0);
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(), 0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE zvcode = ?"), {zvcode}).toInt(),
+        0);
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             0);
     QVERIFY(d->unreadNotices().isEmpty());
 }
 
@@ -379,16 +408,22 @@ void TestSalesOrder::emptyDocumentIgnoresNewAndSave()
     QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), key, Qt::ControlModifier));
     QCOMPARE(number(), zvcode);
     QVERIFY(d->unreadNotices().isEmpty());
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
-             QStringLiteral("0"));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(), 1);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("0"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             1);
 
     QVERIFY(addPart(QStringLiteral("SCP"), QStringLiteral("1")));
     QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), key, Qt::ControlModifier));
     QVERIFY(d->expectNotice(noticeWithLine.arg(zvcode)));
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
-             QStringLiteral("1"));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(), 0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("1"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             0);
 }
 
 void TestSalesOrder::newDocumentSavesTheOldOne()
@@ -402,15 +437,20 @@ void TestSalesOrder::newDocumentSavesTheOldOne()
     QVERIFY(d->expectNotice(QStringLiteral("单据【") + zvcode + QStringLiteral("】将被保存！")));
     const QString next = number();
     QVERIFY(!next.isEmpty() && next != zvcode);
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
-             QStringLiteral("1"));
-    QCOMPARE(d->query(QStringLiteral("SELECT khmc FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
-             QStringLiteral("路人甲"));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(), 0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("1"));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT khmc FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("路人甲"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             0);
     QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->rowCount(), 0);
     QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QString());
     // Stock is untouched until the document is settled.
-    QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE pjbm = 'BRK-1'")).toDouble(), 10.0);
+    QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE pjbm = 'BRK-1'")).toDouble(),
+             10.0);
 }
 
 void TestSalesOrder::costColumn_data()
@@ -418,10 +458,14 @@ void TestSalesOrder::costColumn_data()
     QTest::addColumn<QString>("cbjbs");
     QTest::addColumn<QString>("typed"); // the cost-price password typed ("<cancel>": Cancel)
     QTest::addColumn<bool>("shown");
-    QTest::newRow("no password in use") << "0" << "" << true;
-    QTest::newRow("right password") << "1" << "cost-1" << true;
-    QTest::newRow("wrong password") << "1" << "cost-2" << false;
-    QTest::newRow("cancel") << "1" << "<cancel>" << false;
+    QTest::newRow("no password in use") << "0"
+                                        << "" << true;
+    QTest::newRow("right password") << "1"
+                                    << "cost-1" << true;
+    QTest::newRow("wrong password") << "1"
+                                    << "cost-2" << false;
+    QTest::newRow("cancel") << "1"
+                            << "<cancel>" << false;
 }
 
 // Space in the stock grid shows the cost column (after the password when one is in use) and
@@ -462,11 +506,15 @@ void TestSalesOrder::customerChecks_data()
     QTest::addColumn<double>("debt");
     QTest::addColumn<QString>("notice"); // empty: the customer is taken
     QTest::addColumn<QString>("debtLabel");
-    QTest::newRow("no debt") << "0" << 0.0 << "" << "";
-    QTest::newRow("debt equal to the limit") << "0" << 1000.0 << "" << "￥1,000.00";
+    QTest::newRow("no debt") << "0" << 0.0 << ""
+                             << "";
+    QTest::newRow("debt equal to the limit") << "0" << 1000.0 << ""
+                                             << "￥1,000.00";
     QTest::newRow("one cent over the limit")
-        << "0" << 1000.01 << "此客户欠款金额大于信用额度,不能销售配件给此客户！" << "￥1,000.01";
-    QTest::newRow("stopped trading") << "1" << 0.0 << "此客户己停止住来,不能销售配件给此客户！" << "";
+        << "0" << 1000.01 << "此客户欠款金额大于信用额度,不能销售配件给此客户！"
+        << "￥1,000.01";
+    QTest::newRow("stopped trading") << "1" << 0.0 << "此客户己停止住来,不能销售配件给此客户！"
+                                     << "";
 }
 
 void TestSalesOrder::customerChecks()
@@ -478,10 +526,11 @@ void TestSalesOrder::customerChecks()
     const QString name = QStringLiteral("远东运输");
     customer(name, QStringLiteral("021-5555"), QStringLiteral("刘"), tzwl, 1000.0, true);
     if (debt > 0) {
-        QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, "
-                                       "C_ysje, oper_zv) VALUES ('XS-20260101-001', '0', '4', "
-                                       "'2026-01-01', ?, ?, 0, ?)"),
-                        {name, debt, d->globals().ShopCode}));
+        QVERIFY(
+            d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, "
+                                   "C_ysje, oper_zv) VALUES ('XS-20260101-001', '0', '4', "
+                                   "'2026-01-01', ?, ?, 0, ?)"),
+                    {name, debt, d->globals().ShopCode}));
     }
     QVERIFY(d->open(QStringLiteral("XS_A")));
     QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("远东")));
@@ -505,16 +554,44 @@ void TestSalesOrder::partSearches_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("codes");
     const QStringList pads{QStringLiteral("BRK-1"), QStringLiteral("BRK-2")};
-    QTest::newRow("name contains") << "0" << "0" << "pjmc" << "SCP"
-                                   << QStringList{QStringLiteral("BRK-1"), QStringLiteral("BRK-2"), QStringLiteral("XSCP-9")};
-    QTest::newRow("name starts with") << "0" << "1" << "pjmc" << "SCP" << pads;
-    QTest::newRow("plus is text without combined search") << "0" << "1" << "pjmc" << "SC+ST" << QStringList{};
-    QTest::newRow("combined name and model") << "1" << "1" << "pjmc" << "SC+ST" << QStringList{QStringLiteral("BRK-1")};
-    QTest::newRow("combined without model") << "1" << "1" << "pjmc" << "SC" << pads;
-    QTest::newRow("code contains") << "0" << "0" << "pjbm" << "RK-" << pads;
-    QTest::newRow("combined code and model") << "1" << "1" << "pjbm" << "BRK+JD" << QStringList{QStringLiteral("BRK-2")};
-    QTest::newRow("barcode") << "0" << "0" << "txm" << "6900" << pads;
-    QTest::newRow("emptied box closes the list") << "0" << "0" << "pjmc" << "" << QStringList{};
+    QTest::newRow("name contains")
+        << "0"
+        << "0"
+        << "pjmc"
+        << "SCP"
+        << QStringList{QStringLiteral("BRK-1"), QStringLiteral("BRK-2"), QStringLiteral("XSCP-9")};
+    QTest::newRow("name starts with") << "0"
+                                      << "1"
+                                      << "pjmc"
+                                      << "SCP" << pads;
+    QTest::newRow("plus is text without combined search") << "0"
+                                                          << "1"
+                                                          << "pjmc"
+                                                          << "SC+ST" << QStringList{};
+    QTest::newRow("combined name and model") << "1"
+                                             << "1"
+                                             << "pjmc"
+                                             << "SC+ST" << QStringList{QStringLiteral("BRK-1")};
+    QTest::newRow("combined without model") << "1"
+                                            << "1"
+                                            << "pjmc"
+                                            << "SC" << pads;
+    QTest::newRow("code contains") << "0"
+                                   << "0"
+                                   << "pjbm"
+                                   << "RK-" << pads;
+    QTest::newRow("combined code and model") << "1"
+                                             << "1"
+                                             << "pjbm"
+                                             << "BRK+JD" << QStringList{QStringLiteral("BRK-2")};
+    QTest::newRow("barcode") << "0"
+                             << "0"
+                             << "txm"
+                             << "6900" << pads;
+    QTest::newRow("emptied box closes the list") << "0"
+                                                 << "0"
+                                                 << "pjmc"
+                                                 << "" << QStringList{};
 }
 
 void TestSalesOrder::partSearches()
@@ -576,19 +653,22 @@ void TestSalesOrder::proposedPrice()
     QFETCH(bool, soldBefore);
     QFETCH(double, price);
     const QString shop = d->globals().ShopCode;
-    const qint64 id = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
+    const qint64 id = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+                            QStringLiteral("SCP"), 10, 60, 100);
     customer(QStringLiteral("宏达汽修"), QStringLiteral("138"), QStringLiteral("张"));
     for (const auto &[column, value] : {std::pair{"xsdja", "0.9"}, std::pair{"xsdjb", "0.8"},
                                         std::pair{"xsdjc", "0.95"}, std::pair{"xsdjd", "0.7"}})
         setParameter(QString::fromLatin1(column), QString::fromLatin1(value));
     if (soldBefore) {
-        QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, oper_zv) "
-                                       "VALUES ('XS-20260101-001', '0', '4', '2026-01-01', ?, ?)"),
-                        {QStringLiteral("宏达汽修"), shop}));
-        QVERIFY(d->exec(QStringLiteral("INSERT INTO SalesList (zvcode, glid_kc, pjbm, pjmc, sl, xsdj, "
-                                       "kddj, kd_bs, oper_zv) VALUES ('XS-20260101-001', ?, 'BRK-1', "
-                                       "'刹车片', 1, 88, 88, '1', ?)"),
-                        {id, shop}));
+        QVERIFY(
+            d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, oper_zv) "
+                                   "VALUES ('XS-20260101-001', '0', '4', '2026-01-01', ?, ?)"),
+                    {QStringLiteral("宏达汽修"), shop}));
+        QVERIFY(
+            d->exec(QStringLiteral("INSERT INTO SalesList (zvcode, glid_kc, pjbm, pjmc, sl, xsdj, "
+                                   "kddj, kd_bs, oper_zv) VALUES ('XS-20260101-001', ?, 'BRK-1', "
+                                   "'刹车片', 1, 88, 88, '1', ?)"),
+                    {id, shop}));
     }
     QVERIFY(d->open(QStringLiteral("XS_A")));
     QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("宏达")));
@@ -638,7 +718,8 @@ void TestSalesOrder::lineCommands()
     d->answer(QStringLiteral("您是否确认删除所选中的配件！"), true);
     QVERIFY(d->press(QStringLiteral("But_4")));
     QCOMPARE(lines->rowCount(), 1);
-    QCOMPARE(d->query(QStringLiteral("SELECT pjmc FROM SalesList WHERE zvcode = ?"), {zvcode}).toString(),
+    QCOMPARE(d->query(QStringLiteral("SELECT pjmc FROM SalesList WHERE zvcode = ?"), {zvcode})
+                 .toString(),
              QStringLiteral("机油"));
     QVERIFY(lines->isFooterVisible());
 
@@ -648,13 +729,17 @@ void TestSalesOrder::lineCommands()
     QVERIFY(!d->window(QStringLiteral("TForm_xs_xsd_js")));
 
     // Void: header and lines go, the window holds a new placeholder.
-    d->answer(QStringLiteral("您是否确认作废单号为【") + zvcode + QStringLiteral("】的业务单据？"), true);
+    d->answer(QStringLiteral("您是否确认作废单号为【") + zvcode + QStringLiteral("】的业务单据？"),
+              true);
     QVERIFY(d->press(QStringLiteral("But_2")));
     // The voided number is free again, so the new placeholder may take it.
     QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE kd_bs <> '0'")).toInt(), 0);
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {number()}).toString(),
-             QStringLiteral("0"));
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {zvcode}).toInt(), 0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {number()}).toString(),
+        QStringLiteral("0"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             0);
     QCOMPARE(lines->rowCount(), 0);
     QVERIFY(!lines->isFooterVisible());
     QVERIFY(d->unreadNotices().isEmpty());
@@ -663,12 +748,17 @@ void TestSalesOrder::lineCommands()
 // Shortage and overstock rows in their colours; the stock grid's personal layout.
 void TestSalesOrder::stockColoursAndLayout()
 {
-    const qint64 shortage = stock(QStringLiteral("A-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 2, 60, 100);
-    const qint64 overstock = stock(QStringLiteral("A-2"), QStringLiteral("刹车盘"), QStringLiteral("SCP"), 50, 60, 100);
-    const qint64 normal = stock(QStringLiteral("A-3"), QStringLiteral("刹车线"), QStringLiteral("SCX"), 5, 60, 100);
-    for (const auto &[id, lower, upper] : {std::tuple{shortage, 5.0, 10.0}, std::tuple{overstock, 1.0, 10.0},
-                                           std::tuple{normal, 1.0, 10.0}})
-        QVERIFY(d->exec(QStringLiteral("UPDATE Stock SET kcxx = ?, kcsx = ? WHERE id = ?"), {lower, upper, id}));
+    const qint64 shortage =
+        stock(QStringLiteral("A-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 2, 60, 100);
+    const qint64 overstock =
+        stock(QStringLiteral("A-2"), QStringLiteral("刹车盘"), QStringLiteral("SCP"), 50, 60, 100);
+    const qint64 normal =
+        stock(QStringLiteral("A-3"), QStringLiteral("刹车线"), QStringLiteral("SCX"), 5, 60, 100);
+    for (const auto &[id, lower, upper] :
+         {std::tuple{shortage, 5.0, 10.0}, std::tuple{overstock, 1.0, 10.0},
+          std::tuple{normal, 1.0, 10.0}})
+        QVERIFY(d->exec(QStringLiteral("UPDATE Stock SET kcxx = ?, kcsx = ? WHERE id = ?"),
+                        {lower, upper, id}));
     setParameter(QStringLiteral("jjxbs"), QStringLiteral("1"));
     setParameter(QStringLiteral("jjxqh"), QString::number(0xFF0000));
     setParameter(QStringLiteral("jjxjy"), QString::number(0x0000FF));
@@ -680,7 +770,9 @@ void TestSalesOrder::stockColoursAndLayout()
         const qint64 id = kc->value(r, QStringLiteral("id")).toLongLong();
         const QModelIndex cell = kc->view()->model()->index(r, 1);
         const QColor background = cell.data(Qt::BackgroundRole).value<QBrush>().color();
-        const QColor expected = id == shortage ? QColor(Qt::red) : id == overstock ? QColor(Qt::blue) : QColor();
+        const QColor expected = id == shortage    ? QColor(Qt::red)
+                                : id == overstock ? QColor(Qt::blue)
+                                                  : QColor();
         QCOMPARE(cell.data(Qt::BackgroundRole).isValid(), expected.isValid());
         if (expected.isValid()) {
             QCOMPARE(background, expected);
@@ -702,16 +794,36 @@ void TestSalesOrder::commandWindows_data()
     QTest::addColumn<QString>("control"); // a key ("F2") or a button / menu item
     QTest::addColumn<QString>("needs");   // "stock", "line" or ""
     QTest::addColumn<QString>("window");
-    QTest::newRow("check stock") << "F2" << "stock" << "TForm_xs_xsd_ckc";
-    QTest::newRow("check price") << "F3" << "stock" << "TForm_xs_xsd_cjg";
-    QTest::newRow("picture") << "F4" << "stock" << "TForm_kc_pjtp_yl";
-    QTest::newRow("reserve part") << "F5" << "stock" << "TForm_xs_xsd_ydpj";
-    QTest::newRow("advanced search") << "Ins" << "" << "TForm_xs_xsd_search";
-    QTest::newRow("0 in the customer box") << "khmc+0" << "" << "TForm_xs_xsd_search";
-    QTest::newRow("urgent part") << "But_9" << "" << "TForm_xs_xsd_jj";
-    QTest::newRow("edit line") << "But_3" << "line" << "TForm_xs_xsd_edit";
-    QTest::newRow("dictionary") << "N_dictionary" << "" << "TForm_zl_sjzd";
-    QTest::newRow("customers") << "N_customers" << "" << "TForm_kh_khda";
+    QTest::newRow("check stock") << "F2"
+                                 << "stock"
+                                 << "TForm_xs_xsd_ckc";
+    QTest::newRow("check price") << "F3"
+                                 << "stock"
+                                 << "TForm_xs_xsd_cjg";
+    QTest::newRow("picture") << "F4"
+                             << "stock"
+                             << "TForm_kc_pjtp_yl";
+    QTest::newRow("reserve part") << "F5"
+                                  << "stock"
+                                  << "TForm_xs_xsd_ydpj";
+    QTest::newRow("advanced search") << "Ins"
+                                     << ""
+                                     << "TForm_xs_xsd_search";
+    QTest::newRow("0 in the customer box") << "khmc+0"
+                                           << ""
+                                           << "TForm_xs_xsd_search";
+    QTest::newRow("urgent part") << "But_9"
+                                 << ""
+                                 << "TForm_xs_xsd_jj";
+    QTest::newRow("edit line") << "But_3"
+                               << "line"
+                               << "TForm_xs_xsd_edit";
+    QTest::newRow("dictionary") << "N_dictionary"
+                                << ""
+                                << "TForm_zl_sjzd";
+    QTest::newRow("customers") << "N_customers"
+                               << ""
+                               << "TForm_kh_khda";
 }
 
 // The windows the sales window leads to; those that need a stock row or a line open nothing
@@ -723,8 +835,10 @@ void TestSalesOrder::commandWindows()
     QFETCH(QString, window);
     stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
     QVERIFY(d->open(QStringLiteral("XS_A")));
-    const QHash<QString, int> keys{{QStringLiteral("F2"), Qt::Key_F2}, {QStringLiteral("F3"), Qt::Key_F3},
-                                   {QStringLiteral("F4"), Qt::Key_F4}, {QStringLiteral("F5"), Qt::Key_F5},
+    const QHash<QString, int> keys{{QStringLiteral("F2"), Qt::Key_F2},
+                                   {QStringLiteral("F3"), Qt::Key_F3},
+                                   {QStringLiteral("F4"), Qt::Key_F4},
+                                   {QStringLiteral("F5"), Qt::Key_F5},
                                    {QStringLiteral("Ins"), Qt::Key_Insert}};
     auto trigger = [&] {
         if (control == u"khmc+0")
@@ -761,10 +875,14 @@ void TestSalesOrder::settlementChoices_data()
     QTest::addColumn<double>("stockAfter");
     QTest::addColumn<double>("received");
     QTest::addColumn<double>("cashAccount");
-    QTest::newRow("on account, audit first") << "挂帐" << true << "But_js" << "2" << 10.0 << 0.0 << 0.0;
-    QTest::newRow("on account, posted") << "挂帐" << false << "But_js" << "4" << 7.0 << 0.0 << 0.0;
-    QTest::newRow("cash, audit first") << "现金" << true << "But_js" << "2" << 10.0 << 300.0 << 300.0;
-    QTest::newRow("cancel writes nothing") << "现金" << false << "But_qx" << "0" << 10.0 << 0.0 << 0.0;
+    QTest::newRow("on account, audit first") << "挂帐" << true << "But_js"
+                                             << "2" << 10.0 << 0.0 << 0.0;
+    QTest::newRow("on account, posted") << "挂帐" << false << "But_js"
+                                        << "4" << 7.0 << 0.0 << 0.0;
+    QTest::newRow("cash, audit first") << "现金" << true << "But_js"
+                                       << "2" << 10.0 << 300.0 << 300.0;
+    QTest::newRow("cancel writes nothing") << "现金" << false << "But_qx"
+                                           << "0" << 10.0 << 0.0 << 0.0;
 }
 
 // The settlement dialog's defaults by payment method, the audit box, and cancel.
@@ -778,14 +896,16 @@ void TestSalesOrder::settlementChoices()
     QFETCH(double, received);
     QFETCH(double, cashAccount);
     const QString shop = d->globals().ShopCode;
-    const qint64 id = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
-    QVERIFY(d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, mr, szzh, oper_zv) VALUES "
-                                   "('付款方式', '挂帐', '0', ?, '', ?), "
-                                   "('付款方式', '现金', '1', ?, '现金帐户', ?), "
-                                   "('发票类型', '普通发票', '0', '1', '', ?), "
-                                   "('收支帐户', '现金帐户', '', '', '', ?)"),
-                    {defaultPayment == u"挂帐" ? QStringLiteral("1") : QStringLiteral("0"), shop,
-                     defaultPayment == u"现金" ? QStringLiteral("1") : QStringLiteral("0"), shop, shop, shop}));
+    const qint64 id = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+                            QStringLiteral("SCP"), 10, 60, 100);
+    QVERIFY(d->exec(
+        QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, mr, szzh, oper_zv) VALUES "
+                       "('付款方式', '挂帐', '0', ?, '', ?), "
+                       "('付款方式', '现金', '1', ?, '现金帐户', ?), "
+                       "('发票类型', '普通发票', '0', '1', '', ?), "
+                       "('收支帐户', '现金帐户', '', '', '', ?)"),
+        {defaultPayment == u"挂帐" ? QStringLiteral("1") : QStringLiteral("0"), shop,
+         defaultPayment == u"现金" ? QStringLiteral("1") : QStringLiteral("0"), shop, shop, shop}));
     setParameter(QStringLiteral("cksh"), auditFirst ? QStringLiteral("1") : QStringLiteral("0"));
     QVERIFY(d->open(QStringLiteral("XS_A")));
     const QString zvcode = number();
@@ -795,13 +915,17 @@ void TestSalesOrder::settlementChoices()
     QVERIFY(d->window(QStringLiteral("TForm_xs_xsd_js")));
     QCOMPARE(d->find<QComboBox>(QStringLiteral("fkfs"))->currentText(), defaultPayment);
     // Ctrl+Alt+P designs the document template over the dialog.
-    QVERIFY(d->key(QStringLiteral("TForm_xs_xsd_js"), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier));
+    QVERIFY(d->key(QStringLiteral("TForm_xs_xsd_js"), Qt::Key_P,
+                   Qt::ControlModifier | Qt::AltModifier));
     QVERIFY(d->window(QStringLiteral("TForm_report_design")));
     // It previews what this dialog would print, not the placeholder header.
-    auto *designer = qobject_cast<TForm_report_design *>(d->window(QStringLiteral("TForm_report_design")));
+    auto *designer =
+        qobject_cast<TForm_report_design *>(d->window(QStringLiteral("TForm_report_design")));
     QVERIFY(designer);
-    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_khmc")).toString(), QStringLiteral("新客户"));
-    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_fkfs")).toString(), defaultPayment);
+    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_khmc")).toString(),
+             QStringLiteral("新客户"));
+    QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_fkfs")).toString(),
+             defaultPayment);
     QCOMPARE(designer->previewInput().variable(QStringLiteral("zv_ssje")).toDouble(), 300.0);
     QVERIFY(d->key(QStringLiteral("TForm_report_design"), Qt::Key_Escape));
     QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_report_design")); }));
@@ -814,22 +938,34 @@ void TestSalesOrder::settlementChoices()
     QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd_js")); }));
     QVERIFY(d->unreadNotices().isEmpty());
 
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(), state);
-    QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {id}).toDouble(), stockAfter);
-    QCOMPARE(d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE lb = '收支帐户'")).toDouble(), cashAccount);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        state);
+    QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {id}).toDouble(),
+             stockAfter);
+    QCOMPARE(d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE lb = '收支帐户'"))
+                 .toDouble(),
+             cashAccount);
     const bool settled = state != u"0";
     QCOMPARE(number() != zvcode, settled);
-    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode}).toInt(),
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
              settled ? 0 : 1);
     if (settled) {
-        QCOMPARE(d->query(QStringLiteral("SELECT C_ysje FROM Sales WHERE zvcode = ?"), {zvcode}).toDouble(), received);
-        QCOMPARE(d->query(QStringLiteral("SELECT C_sq FROM Sales WHERE zvcode = ?"), {zvcode}).toDouble(),
+        QCOMPARE(d->query(QStringLiteral("SELECT C_ysje FROM Sales WHERE zvcode = ?"), {zvcode})
+                     .toDouble(),
+                 received);
+        QCOMPARE(d->query(QStringLiteral("SELECT C_sq FROM Sales WHERE zvcode = ?"), {zvcode})
+                     .toDouble(),
                  300.0 - received);
-        QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM SalesList WHERE zvcode = ?"), {zvcode}).toString(),
+        QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM SalesList WHERE zvcode = ?"), {zvcode})
+                     .toString(),
                  auditFirst ? QStringLiteral("0") : QStringLiteral("1"));
         // A customer typed and never chosen is recorded by the settlement.
         QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Customer WHERE khmc = ?"),
-                          {QStringLiteral("新客户")}).toInt(), 1);
+                          {QStringLiteral("新客户")})
+                     .toInt(),
+                 1);
     } else {
         QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->rowCount(), 1);
     }
@@ -841,10 +977,11 @@ void TestSalesOrder::billingClerk()
 {
     const QString shop = d->globals().ShopCode;
     stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
-    QVERIFY(d->exec(QStringLiteral("INSERT INTO StaffInformation (ygxm, kdy_bs, yxx_bs, kdmm, jgqx, "
-                                   "g_dj, g_fd, d_dj, d_fd, oper_zv) VALUES ('赵六', '1', '1', ?, "
-                                   "'xsdj,pfdj', 'xsdj', 0.2, 'xsdj', -0.1, ?)"),
-                    {password_hash(QStringLiteral("k123")), shop}));
+    QVERIFY(
+        d->exec(QStringLiteral("INSERT INTO StaffInformation (ygxm, kdy_bs, yxx_bs, kdmm, jgqx, "
+                               "g_dj, g_fd, d_dj, d_fd, oper_zv) VALUES ('赵六', '1', '1', ?, "
+                               "'xsdj,pfdj', 'xsdj', 0.2, 'xsdj', -0.1, ?)"),
+                {password_hash(QStringLiteral("k123")), shop}));
     setParameter(QStringLiteral("ckmmkd"), QStringLiteral("1"));
     d->input(QStringLiteral("请输入您的开单密码："), QStringLiteral("k123"));
     QVERIFY(d->open(QStringLiteral("XS_A")));
@@ -867,8 +1004,9 @@ void TestSalesOrder::billingClerk()
     QVERIFY(addPart(QStringLiteral("SCP"), QStringLiteral("1")));
     QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_N, Qt::ControlModifier));
     QVERIFY(d->expectNotice(QStringLiteral("单据【") + zvcode + QStringLiteral("】将被保存！")));
-    QCOMPARE(d->query(QStringLiteral("SELECT zdy FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
-             QStringLiteral("赵六"));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT zdy FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("赵六"));
     QCOMPARE(d->find<QLineEdit>(QStringLiteral("zdy"))->text(), QStringLiteral("赵六"));
 }
 

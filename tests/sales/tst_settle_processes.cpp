@@ -53,7 +53,8 @@ int runClient(const QStringList &args)
             std::fprintf(stderr, "%s\n", qPrintable(db.error()));
             return 1;
         }
-        const Globals g = client(QStringLiteral("process-%1").arg(QCoreApplication::applicationPid()));
+        const Globals g =
+            client(QStringLiteral("process-%1").arg(QCoreApplication::applicationPid()));
         for (const QString &number : args[5].split(u',')) {
             auto settled = sales_settle(*db, g, settlementOf(number));
             if (!settled) {
@@ -122,7 +123,8 @@ void TestSettleProcesses::twoProcessesLoseNoQuantity()
     QCOMPARE(stockOf(*db, pads), 100.0 - 3 * orders);
     QCOMPARE(stockOf(*db, filters), 200.0 - 4 * orders);
     QCOMPARE(balanceOf(*db, QStringLiteral("现金")), 500.0 * orders);
-    QCOMPARE(value(*db, QStringLiteral("SELECT count(*) FROM Sales WHERE kd_bs = '4'")).toInt(), orders);
+    QCOMPARE(value(*db, QStringLiteral("SELECT count(*) FROM Sales WHERE kd_bs = '4'")).toInt(),
+             orders);
 }
 
 // Like SHOP_DB_TEST_MAIN (it runs on both engines), with the client mode in front.

@@ -52,14 +52,18 @@ const DocumentParty customer{QStringLiteral("宏达汽修"), QStringLiteral("138
 
 QString header(const QSqlDatabase &db, const QString &column, const QString &number)
 {
-    return value(db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM Sales WHERE zvcode = ?"),
+    return value(db,
+                 QStringLiteral("SELECT ") + column +
+                     QStringLiteral(" FROM Sales WHERE zvcode = ?"),
                  {number})
         .toString();
 }
 
 double headerMoney(const QSqlDatabase &db, const QString &column, const QString &number)
 {
-    return value(db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM Sales WHERE zvcode = ?"),
+    return value(db,
+                 QStringLiteral("SELECT ") + column +
+                     QStringLiteral(" FROM Sales WHERE zvcode = ?"),
                  {number})
         .toDouble();
 }
@@ -94,9 +98,9 @@ QString TestSettlement::makeOrder(QSqlDatabase db, const Globals &g)
     if (!r || *r != DocumentModel::Reserved::Ready)
         return QString();
     const QString number = model.number();
-    addLine(db, g, number, m_rows[0], 2, 100);  // 200
-    addLine(db, g, number, m_rows[0], 1, 100);  // 100
-    addLine(db, g, number, m_rows[1], 4, 50);   // 200
+    addLine(db, g, number, m_rows[0], 2, 100); // 200
+    addLine(db, g, number, m_rows[0], 1, 100); // 100
+    addLine(db, g, number, m_rows[1], 4, 50);  // 200
     return model.saveHeader(customer).ok() && model.release().ok() ? number : QString();
 }
 
@@ -171,11 +175,12 @@ void TestSettlement::dialogStart()
 {
     const auto entry = [&](const char *lb, const char *mc, const char *bs, const char *szzh,
                            const char *mr) {
-        return sql::exec(m_db,
-                         QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, szzh, mr, oper_zv) "
-                                        "VALUES (?, ?, ?, ?, ?, ?)"),
-                         {QString::fromUtf8(lb), QString::fromUtf8(mc), QString::fromUtf8(bs),
-                          QString::fromUtf8(szzh), QString::fromUtf8(mr), m_g.ShopCode});
+        return sql::exec(
+            m_db,
+            QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, szzh, mr, oper_zv) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {QString::fromUtf8(lb), QString::fromUtf8(mc), QString::fromUtf8(bs),
+             QString::fromUtf8(szzh), QString::fromUtf8(mr), m_g.ShopCode});
     };
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM DataDictionary WHERE lb IN "
                                                   "('付款方式', '发票类型')")));
@@ -247,11 +252,11 @@ void TestSettlement::creditLimit()
     QFETCH(bool, refused);
 
     const QString name = customer.name;
-    SHOP_VERIFY_OK(sql::exec(m_db,
-                             QStringLiteral("INSERT INTO Customer (khmc, xyed_bs, xyed, tzwl, "
-                                            "oper_zv) VALUES (?, ?, ?, '0', ?)"),
-                             {name, limited ? QStringLiteral("1") : QStringLiteral("0"), limit,
-                              m_g.ShopCode}));
+    SHOP_VERIFY_OK(sql::exec(
+        m_db,
+        QStringLiteral("INSERT INTO Customer (khmc, xyed_bs, xyed, tzwl, "
+                       "oper_zv) VALUES (?, ?, ?, '0', ?)"),
+        {name, limited ? QStringLiteral("1") : QStringLiteral("0"), limit, m_g.ShopCode}));
     // Debts count on settled orders ("2" and "4"), never on quotations or unsettled documents.
     const struct
     {
@@ -263,7 +268,8 @@ void TestSettlement::creditLimit()
                 {"XS-20261201-003", "1", 9000.0}, {"XS-20261201-004", "3", 9000.0}};
     for (const auto &d : docs) {
         QVERIFY(addHeader(m_db, QString::fromLatin1(d.number), QString::fromLatin1(d.state), name));
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE Sales SET C_xsje = ? WHERE zvcode = ?"),
+        SHOP_VERIFY_OK(sql::exec(m_db,
+                                 QStringLiteral("UPDATE Sales SET C_xsje = ? WHERE zvcode = ?"),
                                  {d.amount, QString::fromLatin1(d.number)}));
     }
     auto credit = customer_credit(m_db, m_g, name);
@@ -311,11 +317,13 @@ void TestSettlement::postingWithAndWithoutAudit()
         {number});
     QCOMPARE(lines.size(), 3);
     for (const QString &line : lines) {
-        QVERIFY2(line.contains(audit ? QStringLiteral("kd_bs=0|sl_s=0|") : QStringLiteral("kd_bs=1|")),
-                 qPrintable(line));
+        QVERIFY2(
+            line.contains(audit ? QStringLiteral("kd_bs=0|sl_s=0|") : QStringLiteral("kd_bs=1|")),
+            qPrintable(line));
         QVERIFY2(line.contains(audit ? QStringLiteral("sl_x=") : QStringLiteral("sl_x=0|")),
                  qPrintable(line));
-        QVERIFY2(line.endsWith(QStringLiteral("khmc=宏达汽修|zvdate=2026-12-15")), qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral("khmc=宏达汽修|zvdate=2026-12-15")),
+                 qPrintable(line));
     }
 
     // Every header column.
@@ -323,23 +331,23 @@ void TestSettlement::postingWithAndWithoutAudit()
     QCOMPARE(header(m_db, QStringLiteral("zvdate"), number), QStringLiteral("2026-12-15"));
     QVERIFY(!header(m_db, QStringLiteral("zvtime"), number).isEmpty());
     const QList<std::pair<QString, QString>> texts = {
-        {"szzh", "现金"},      {"khmc", "宏达汽修"},  {"khmc_jm", "HDQX"},
-        {"lxdh", "13800000000"}, {"lxr", "张经理"},    {"fkfs", "现金"},
-        {"fkfs_bs", "1"},        {"fhfs", "自提"},     {"fplx", "普通发票"},
-        {"ywy", "小李"},         {"zdy", "王芳"},      {"djbz", "下午取货"}};
+        {"szzh", "现金"},     {"khmc", "宏达汽修"}, {"khmc_jm", "HDQX"}, {"lxdh", "13800000000"},
+        {"lxr", "张经理"},    {"fkfs", "现金"},     {"fkfs_bs", "1"},    {"fhfs", "自提"},
+        {"fplx", "普通发票"}, {"ywy", "小李"},      {"zdy", "王芳"},     {"djbz", "下午取货"}};
     for (const auto &[column, expected] : texts)
         QCOMPARE(header(m_db, column, number), expected);
     const QList<std::pair<QString, double>> amounts = {
-        {"C_xsje", 500},  {"C_jhje", 140}, {"C_kdje", 500}, {"C_ysf", 20}, {"C_ysf_kd", 20},
-        {"C_yh", 50},     {"C_yh_kd", 50}, {"C_yhl", 0.9},  {"C_sl", 0.03}, {"fplx_sl", 0.03},
-        {"C_ysje", 470},  {"C_jkje", 470}, {"C_sfje", 470}, {"C_sq", 0}};
+        {"C_xsje", 500}, {"C_jhje", 140}, {"C_kdje", 500}, {"C_ysf", 20},  {"C_ysf_kd", 20},
+        {"C_yh", 50},    {"C_yh_kd", 50}, {"C_yhl", 0.9},  {"C_sl", 0.03}, {"fplx_sl", 0.03},
+        {"C_ysje", 470}, {"C_jkje", 470}, {"C_sfje", 470}, {"C_sq", 0}};
     for (const auto &[column, expected] : amounts)
         QCOMPARE(headerMoney(m_db, column, number), expected);
 
     // The customer is recorded, the receipt booked.
-    QCOMPARE(value(m_db, QStringLiteral("SELECT lxdh FROM Customer WHERE khmc = ?"), {customer.name})
-                 .toString(),
-             customer.phone);
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT lxdh FROM Customer WHERE khmc = ?"), {customer.name})
+            .toString(),
+        customer.phone);
     QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 470.0);
 }
 
@@ -356,8 +364,9 @@ void TestSettlement::returnsAndQuotations()
         in.money.pjje = -300;
         SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
         QCOMPARE(stockOf(m_db, m_rows[0]), 12.0);
-        QCOMPARE(rowsOf(m_db, QStringLiteral("SELECT glid, th_bs, sl, zvdate FROM StockBack")),
-                 QStringList{QStringLiteral("glid=%1|th_bs=2|sl=-1|zvdate=2026-12-15").arg(damaged)});
+        QCOMPARE(
+            rowsOf(m_db, QStringLiteral("SELECT glid, th_bs, sl, zvdate FROM StockBack")),
+            QStringList{QStringLiteral("glid=%1|th_bs=2|sl=-1|zvdate=2026-12-15").arg(damaged)});
         QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), -300.0);
     }
 
@@ -369,8 +378,9 @@ void TestSettlement::returnsAndQuotations()
     in.auditFirst = true;
     SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
     QCOMPARE(stockOf(m_db, m_rows[1]), 20.0);
-    QCOMPARE(rowsOf(m_db, QStringLiteral("SELECT kd_bs, sl_s FROM SalesList WHERE zvcode = ?"), {quote}),
-             QStringList{QStringLiteral("kd_bs=1|sl_s=5")});
+    QCOMPARE(
+        rowsOf(m_db, QStringLiteral("SELECT kd_bs, sl_s FROM SalesList WHERE zvcode = ?"), {quote}),
+        QStringList{QStringLiteral("kd_bs=1|sl_s=5")});
     QCOMPARE(header(m_db, QStringLiteral("kd_bs"), quote), QStringLiteral("2"));
 }
 
@@ -384,13 +394,20 @@ void TestSettlement::settlingAgain_data()
     QTest::addColumn<double>("cash");
     QTest::addColumn<double>("bank");
 
-    QTest::newRow("same account books once") << "现金" << 300.0 << 0.0 << "现金" << 300.0 << 300.0 << 0.0;
-    QTest::newRow("same account, more received") << "现金" << 300.0 << 0.0 << "现金" << 450.0 << 450.0 << 0.0;
-    QTest::newRow("other account moves it") << "现金" << 300.0 << 0.0 << "银行" << 300.0 << 0.0 << 300.0;
-    QTest::newRow("blank account books nothing") << "现金" << 300.0 << 0.0 << "" << 300.0 << 300.0 << 0.0;
-    QTest::newRow("first blank, then an account") << "" << 300.0 << 0.0 << "现金" << 300.0 << 300.0 << 0.0;
-    QTest::newRow("collection in between") << "现金" << 300.0 << 200.0 << "现金" << 300.0 << 300.0 << 0.0;
-    QTest::newRow("collection, other account") << "现金" << 300.0 << 200.0 << "银行" << 300.0 << 0.0 << 300.0;
+    QTest::newRow("same account books once")
+        << "现金" << 300.0 << 0.0 << "现金" << 300.0 << 300.0 << 0.0;
+    QTest::newRow("same account, more received")
+        << "现金" << 300.0 << 0.0 << "现金" << 450.0 << 450.0 << 0.0;
+    QTest::newRow("other account moves it")
+        << "现金" << 300.0 << 0.0 << "银行" << 300.0 << 0.0 << 300.0;
+    QTest::newRow("blank account books nothing")
+        << "现金" << 300.0 << 0.0 << "" << 300.0 << 300.0 << 0.0;
+    QTest::newRow("first blank, then an account")
+        << "" << 300.0 << 0.0 << "现金" << 300.0 << 300.0 << 0.0;
+    QTest::newRow("collection in between")
+        << "现金" << 300.0 << 200.0 << "现金" << 300.0 << 300.0 << 0.0;
+    QTest::newRow("collection, other account")
+        << "现金" << 300.0 << 200.0 << "银行" << 300.0 << 0.0 << 300.0;
 }
 
 void TestSettlement::settlingAgain()
@@ -407,9 +424,9 @@ void TestSettlement::settlingAgain()
     QVERIFY(!number.isEmpty());
     SHOP_VERIFY_OK(sales_settle(m_db, m_g, input(number, firstAccount, firstReceived)));
     if (collected != 0) // a collection raises the amount received
-        SHOP_VERIFY_OK(sql::exec(m_db,
-                                 QStringLiteral("UPDATE Sales SET C_ysje = C_ysje + ? WHERE zvcode = ?"),
-                                 {collected, number}));
+        SHOP_VERIFY_OK(
+            sql::exec(m_db, QStringLiteral("UPDATE Sales SET C_ysje = C_ysje + ? WHERE zvcode = ?"),
+                      {collected, number}));
     const double debtBefore = headerMoney(m_db, QStringLiteral("C_sq"), number);
 
     // Opened again and settled again.
@@ -436,12 +453,18 @@ void TestSettlement::refusedOrFailedSettlementChangesNothing_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message"); // part of the failure's text
-    QTest::newRow("no payment method") << "fkfs" << "【付款方式】不能为空！";
-    QTest::newRow("no invoice type") << "fplx" << "【发票类型】不能为空！";
-    QTest::newRow("no customer") << "khmc" << "【客户名称】不能为空！";
-    QTest::newRow("unknown account, after posting") << "account" << "不存在";
-    QTest::newRow("database error recording the customer") << "customer table" << "";
-    QTest::newRow("second settlement, unknown account") << "again" << "不存在";
+    QTest::newRow("no payment method") << "fkfs"
+                                       << "【付款方式】不能为空！";
+    QTest::newRow("no invoice type") << "fplx"
+                                     << "【发票类型】不能为空！";
+    QTest::newRow("no customer") << "khmc"
+                                 << "【客户名称】不能为空！";
+    QTest::newRow("unknown account, after posting") << "account"
+                                                    << "不存在";
+    QTest::newRow("database error recording the customer") << "customer table"
+                                                           << "";
+    QTest::newRow("second settlement, unknown account") << "again"
+                                                        << "不存在";
 }
 
 void TestSettlement::refusedOrFailedSettlementChangesNothing()
@@ -475,11 +498,13 @@ void TestSettlement::refusedOrFailedSettlementChangesNothing()
     else if (fault == u"account" || fault == u"again")
         in.szzh = QStringLiteral("不存在的帐户");
     else if (fault == u"customer table")
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("ALTER TABLE Customer RENAME TO Customer_gone")));
+        SHOP_VERIFY_OK(
+            sql::exec(m_db, QStringLiteral("ALTER TABLE Customer RENAME TO Customer_gone")));
 
     auto settled = sales_settle(m_db, m_g, in);
     if (fault == u"customer table")
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("ALTER TABLE Customer_gone RENAME TO Customer")));
+        SHOP_VERIFY_OK(
+            sql::exec(m_db, QStringLiteral("ALTER TABLE Customer_gone RENAME TO Customer")));
     QVERIFY(!settled.ok());
     QVERIFY2(settled.error().contains(message), qPrintable(settled.error()));
     QCOMPARE(snapshot(), before);
@@ -500,12 +525,13 @@ void TestSettlement::concurrentSettlementsLoseNoQuantity()
     }
     // Reverse the stock rows of every other order's lines.
     for (int i = 1; i < numbers.size(); i += 2)
-        SHOP_VERIFY_OK(sql::exec(m_db,
-                                 QStringLiteral("UPDATE SalesList SET glid_kc = CASE glid_kc WHEN %1 "
-                                                "THEN %2 ELSE %1 END WHERE zvcode = ?")
-                                     .arg(m_rows[0])
-                                     .arg(m_rows[1]),
-                                 {numbers[i]}));
+        SHOP_VERIFY_OK(
+            sql::exec(m_db,
+                      QStringLiteral("UPDATE SalesList SET glid_kc = CASE glid_kc WHEN %1 "
+                                     "THEN %2 ELSE %1 END WHERE zvcode = ?")
+                          .arg(m_rows[0])
+                          .arg(m_rows[1]),
+                      {numbers[i]}));
 
     const QString database = testdb::lastDatabaseName();
     std::vector<QString> failures(clients);
@@ -522,8 +548,8 @@ void TestSettlement::concurrentSettlementsLoseNoQuantity()
                     failures[c] = db.error();
                 } else {
                     for (int r = 0; r < rounds && failures[c].isEmpty(); ++r) {
-                        auto s = sales_settle(*db, g, input(numbers[c * rounds + r],
-                                                            QStringLiteral("现金"), 10));
+                        auto s = sales_settle(
+                            *db, g, input(numbers[c * rounds + r], QStringLiteral("现金"), 10));
                         if (!s)
                             failures[c] = s.error();
                     }

@@ -48,7 +48,8 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)) {
+            if (w->isWindow() &&
+                !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)) {
                 m_order.removeAll(w);
                 m_order.append(w);
             }
@@ -82,8 +83,8 @@ QWidget *typingTarget(QWidget *control)
         return combo->isEditable() ? static_cast<QWidget *>(combo->lineEdit()) : nullptr;
     if (qobject_cast<QAbstractSpinBox *>(control))
         return control->findChild<QLineEdit *>();
-    if (qobject_cast<QLineEdit *>(control) || qobject_cast<QPlainTextEdit *>(control)
-        || qobject_cast<QTextEdit *>(control))
+    if (qobject_cast<QLineEdit *>(control) || qobject_cast<QPlainTextEdit *>(control) ||
+        qobject_cast<QTextEdit *>(control))
         return control;
     return nullptr;
 }
@@ -255,8 +256,8 @@ bool Driver::loginAs(const QString &name, const QString &pw, Where where)
         return false;
     if (!m_login || !m_login->isVisible())
         return fail(QStringLiteral("the login window is not shown"), where);
-    if (!type(QStringLiteral("zv_username"), name, where) || !type(QStringLiteral("zv_password"), pw, where)
-        || !press(QStringLiteral("zv_ok"), where))
+    if (!type(QStringLiteral("zv_username"), name, where) ||
+        !type(QStringLiteral("zv_password"), pw, where) || !press(QStringLiteral("zv_ok"), where))
         return false;
     TForm_zorvane *main = mainWindow();
     if (!main || !waitFor([main] { return main->isVisible(); }))
@@ -422,10 +423,13 @@ bool Driver::expectNotice(const QString &text, Where where)
     waitFor([&] { return nextNotice() >= 0; }, 2000);
     const qsizetype at = nextNotice();
     if (at < 0)
-        return fail(QStringLiteral("expected the notice \"%1\", but none was shown").arg(text), where);
+        return fail(QStringLiteral("expected the notice \"%1\", but none was shown").arg(text),
+                    where);
     m_readBoxes = at + 1;
     if (boxes[at].text != text)
-        return fail(QStringLiteral("expected the notice \"%1\", got \"%2\"").arg(text, boxes[at].text), where);
+        return fail(
+            QStringLiteral("expected the notice \"%1\", got \"%2\"").arg(text, boxes[at].text),
+            where);
     return true;
 }
 
@@ -439,7 +443,8 @@ QVariant Driver::cell(const QString &grid, int row, const QString &field, Where 
         return {};
     }
     if (row < 0 || row >= g->rowCount()) {
-        fail(QStringLiteral("grid %1 has %2 rows, no row %3").arg(grid).arg(g->rowCount()).arg(row), where);
+        fail(QStringLiteral("grid %1 has %2 rows, no row %3").arg(grid).arg(g->rowCount()).arg(row),
+             where);
         return {};
     }
     if (!g->fields().contains(field, Qt::CaseInsensitive)) {

@@ -97,8 +97,14 @@ public:
     // Answers for the next confirmation with this text and the next input box with this prompt
     // (std::nullopt = Cancel).
     void answer(const QString &text, bool yes) { m_messages.answer(text, yes); }
-    void input(const QString &prompt, std::optional<QString> value) { m_messages.input(prompt, std::move(value)); }
-    void prepareSaveFile(const QString &path, int filterIndex) { m_messages.prepareSaveFile(path, filterIndex); }
+    void input(const QString &prompt, std::optional<QString> value)
+    {
+        m_messages.input(prompt, std::move(value));
+    }
+    void prepareSaveFile(const QString &path, int filterIndex)
+    {
+        m_messages.prepareSaveFile(path, filterIndex);
+    }
     void prepareOpenFile(const QString &path) { m_messages.prepareOpenFile(path); }
     void prepareFolder(const QString &path) { m_messages.prepareFolder(path); }
     void prepareColour(quint32 rgb) { m_messages.prepareColour(rgb); }
@@ -107,8 +113,7 @@ public:
     // The window the user works in: the active modal window, else the newest visible one.
     QWidget *current() const;
     // A control of the current window by its name (the window itself when it carries the name).
-    template <typename T = QWidget>
-    T *find(const QString &control) const
+    template <typename T = QWidget> T *find(const QString &control) const
     {
         return qobject_cast<T *>(findIn(current(), control));
     }
@@ -117,14 +122,17 @@ public:
     // A menu item of the main window.
     QAction *action(const QString &name) const;
     // A value of a grid of the current window, by row and field name.
-    QVariant cell(const QString &grid, int row, const QString &field, Where where = Where::current());
+    QVariant cell(const QString &grid, int row, const QString &field,
+                  Where where = Where::current());
     // Reads the database: the first column of the first row (invalid when there is no row).
-    QVariant query(const QString &statement, const QVariantList &values = {}, Where where = Where::current());
+    QVariant query(const QString &statement, const QVariantList &values = {},
+                   Where where = Where::current());
     // Every row of a statement.
     QList<QVariantList> rows(const QString &statement, const QVariantList &values = {},
                              Where where = Where::current());
     // Runs a statement that changes the database.
-    bool exec(const QString &statement, const QVariantList &values = {}, Where where = Where::current());
+    bool exec(const QString &statement, const QVariantList &values = {},
+              Where where = Where::current());
 
     // Lets the program handle what is pending until the condition holds (false on timeout).
     bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000) const;

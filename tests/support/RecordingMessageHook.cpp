@@ -52,8 +52,7 @@ bool RecordingMessageHook::confirm(const QString &caption, const QString &text, 
     return takeAnswer(m_answers, text).value_or(false);
 }
 
-YesNoCancel RecordingMessageHook::ask(const QString &caption, const QString &text,
-                                      MessageIcon icon)
+YesNoCancel RecordingMessageHook::ask(const QString &caption, const QString &text, MessageIcon icon)
 {
     m_boxes.append({Box::Confirm, caption, text, icon, false});
     return takeAnswer(m_choices, text).value_or(YesNoCancel::Cancel);
@@ -66,8 +65,8 @@ std::optional<QString> RecordingMessageHook::input(const QString &title, const Q
     return takeAnswer(m_inputs, prompt).value_or(std::nullopt);
 }
 
-std::optional<MessageHook::FileChoice> RecordingMessageHook::saveFile(const QString &, const QString &,
-                                                                      const QStringList &)
+std::optional<MessageHook::FileChoice>
+RecordingMessageHook::saveFile(const QString &, const QString &, const QStringList &)
 {
     if (m_saveFiles.isEmpty())
         return std::nullopt;

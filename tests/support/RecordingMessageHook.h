@@ -39,7 +39,10 @@ public:
     void setNoticeResult(bool ok) { m_noticeResult = ok; }
 
     // Answers for the next file, folder and colour choosers (each used once, in order).
-    void prepareSaveFile(const QString &path, int filterIndex) { m_saveFiles.append({path, filterIndex}); }
+    void prepareSaveFile(const QString &path, int filterIndex)
+    {
+        m_saveFiles.append({path, filterIndex});
+    }
     void prepareOpenFile(const QString &path) { m_openFiles.append(path); }
     void prepareFolder(const QString &path) { m_folders.append(path); }
     void prepareColour(quint32 rgb) { m_colours.append(rgb); }

@@ -65,7 +65,8 @@ Status copyTemplate(const QString &name)
 {
     const ServerParams p = params();
     if (p.engine == Engine::Sqlite) {
-        if (!QFile::copy(connection::sqliteFile(p, templateName()), connection::sqliteFile(p, name)))
+        if (!QFile::copy(connection::sqliteFile(p, templateName()),
+                         connection::sqliteFile(p, name)))
             return Status::failure(QStringLiteral("cannot copy the template database"));
         return {};
     }
@@ -84,8 +85,9 @@ Status copyTemplate(const QString &name)
         result = Status::failure(db.lastError().text());
     } else {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE DATABASE ") + connection::serverDatabaseName(p, name)
-                    + QStringLiteral(" TEMPLATE ") + connection::serverDatabaseName(p, templateName())))
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + connection::serverDatabaseName(p, name) +
+                    QStringLiteral(" TEMPLATE ") +
+                    connection::serverDatabaseName(p, templateName())))
             result = Status::failure(q.lastError().text());
     }
     db = QSqlDatabase();
@@ -96,7 +98,8 @@ Status copyTemplate(const QString &name)
 QHash<QString, QString> pgSettings()
 {
     QHash<QString, QString> out;
-    const QString text = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SHOPDESK_TEST_PG"));
+    const QString text =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("SHOPDESK_TEST_PG"));
     for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
         const qsizetype eq = part.indexOf(u'=');
         if (eq > 0)
@@ -109,8 +112,8 @@ QHash<QString, QString> pgSettings()
 
 Engine engine()
 {
-    const QString e = QProcessEnvironment::systemEnvironment().value(QStringLiteral("SHOPDESK_TEST_ENGINE"),
-                                                                     QStringLiteral("sqlite"));
+    const QString e = QProcessEnvironment::systemEnvironment().value(
+        QStringLiteral("SHOPDESK_TEST_ENGINE"), QStringLiteral("sqlite"));
     return parseEngine(e).value_or(Engine::Sqlite);
 }
 
@@ -202,10 +205,13 @@ void cleanup()
         p.databasePrefix.clear();
         QStringList leftovers;
         {
-            auto db = connection::open(p, QStringLiteral("postgres"), QStringLiteral("testdb-cleanup"));
+            auto db =
+                connection::open(p, QStringLiteral("postgres"), QStringLiteral("testdb-cleanup"));
             if (db) {
-                auto q = sql::exec(*db, QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, ?)"),
-                                   {prefix});
+                auto q = sql::exec(
+                    *db,
+                    QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, ?)"),
+                    {prefix});
                 while (q && q->next())
                     leftovers << q->value(0).toString();
             }

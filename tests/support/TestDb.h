@@ -14,8 +14,8 @@
 namespace testdb {
 
 Engine engine();
-bool available();       // false when the run is for PostgreSQL and no server is configured
-ServerParams params();  // where this run's databases live
+bool available();      // false when the run is for PostgreSQL and no server is configured
+ServerParams params(); // where this run's databases live
 
 // A new database with the current schema and its starting rows, opened as `connectionName`.
 // Every call gives a different database; all are removed when the test program ends.
@@ -40,20 +40,20 @@ int runDbTests(QObject *test, int argc, char **argv);
 } // namespace testdb
 
 // Test helpers: fail the test with the operation's message.
-#define SHOP_VERIFY_OK(expr)                                                                 \
-    do {                                                                                     \
-        const auto &shopResult_ = (expr);                                                    \
-        QVERIFY2(shopResult_.ok(), qPrintable(shopResult_.error()));                         \
+#define SHOP_VERIFY_OK(expr)                                                                       \
+    do {                                                                                           \
+        const auto &shopResult_ = (expr);                                                          \
+        QVERIFY2(shopResult_.ok(), qPrintable(shopResult_.error()));                               \
     } while (false)
 
 // main() of a test program that works on a database: runs on the configured engine and
 // reports itself skipped (exit code 77) when that engine is not available.
-#define SHOP_DB_TEST_MAIN(TestClass)                                                         \
-    int main(int argc, char **argv)                                                          \
-    {                                                                                        \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                  \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                         \
-        QApplication app(argc, argv);                                                        \
-        TestClass tc;                                                                        \
-        return testdb::runDbTests(&tc, argc, argv);                                          \
+#define SHOP_DB_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        QApplication app(argc, argv);                                                              \
+        TestClass tc;                                                                              \
+        return testdb::runDbTests(&tc, argc, argv);                                                \
     }

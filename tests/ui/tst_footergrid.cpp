@@ -42,9 +42,11 @@ void TestFooterGrid::initTestCase()
     auto db = testdb::fresh(QStringLiteral("grid"));
     SHOP_VERIFY_OK(db);
     m_db = *db;
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral(
-        "CREATE TABLE kit_rows (id integer PRIMARY KEY, zvdate text, zvcode text, khmc text, "
-        "C_sq double precision, sl integer, note text, oper_zv text)")}));
+    SHOP_VERIFY_OK(sql::execAll(
+        m_db,
+        {QStringLiteral(
+            "CREATE TABLE kit_rows (id integer PRIMARY KEY, zvdate text, zvcode text, khmc text, "
+            "C_sq double precision, sl integer, note text, oper_zv text)")}));
     const QList<QVariantList> rows = {
         {1, "2024-03-01", "XS-20240301-001", "张三汽配", 1200.5, 2, "a", "@ZORVANE@"},
         {2, "2024-03-02", "XS-20240302-001", "李四", 34.075, 3, QVariant(), "@ZORVANE@"},
@@ -52,17 +54,16 @@ void TestFooterGrid::initTestCase()
         {4, "2024-03-05", "XT-20240305-001", "张三汽配", -0.005, 1, "d", "@ZORVANE@"},
     };
     for (const QVariantList &r : rows)
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO kit_rows VALUES (?,?,?,?,?,?,?,?)"), r));
+        SHOP_VERIFY_OK(
+            sql::exec(m_db, QStringLiteral("INSERT INTO kit_rows VALUES (?,?,?,?,?,?,?,?)"), r));
 }
 
 QList<GridColumn> TestFooterGrid::design() const
 {
     return {
-        GridColumn(QStringLiteral("zvdate"), QStringLiteral("业务日期")).total(),
-        GridColumn(QStringLiteral("zvcode"), QStringLiteral("业务单号"), 16).count(),
-        GridColumn(QStringLiteral("khmc"), QStringLiteral("客户名称"), 20),
-        GridColumn(QStringLiteral("C_sq"), QStringLiteral("尚欠金额")).money().sum(),
-        GridColumn(QStringLiteral("sl"), QStringLiteral("数量"), 6).sum(),
+        GridColumn("zvdate", "业务日期").total(), GridColumn("zvcode", "业务单号", 16).count(),
+        GridColumn("khmc", "客户名称", 20),       GridColumn("C_sq", "尚欠金额").money().sum(),
+        GridColumn("sl", "数量", 6).sum(),
     };
 }
 
@@ -71,21 +72,36 @@ void TestFooterGrid::formatValue_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
-    QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double)) << "0.00" << "";
-    QTest::newRow("plain text") << QVariant(QStringLiteral("张三")) << "" << "张三";
-    QTest::newRow("plain double") << QVariant(12.5) << "" << "12.5";
-    QTest::newRow("plain double noise") << QVariant(0.1 + 0.2) << "" << "0.3";
-    QTest::newRow("plain integer") << QVariant(7) << "" << "7";
-    QTest::newRow("money") << QVariant(12.5) << "0.00" << "12.50";
-    QTest::newRow("money half up") << QVariant(1.005) << "0.00" << "1.01";
-    QTest::newRow("money negative half") << QVariant(-2.675) << "0.00" << "-2.68";
-    QTest::newRow("money negative zero") << QVariant(-0.001) << "0.00" << "0.00";
-    QTest::newRow("thousands") << QVariant(1234567.891) << ",0.00" << "1,234,567.89";
-    QTest::newRow("thousands negative") << QVariant(-1234.5) << ",0.00" << "-1,234.50";
-    QTest::newRow("thousands small") << QVariant(999.0) << ",0.00" << "999.00";
-    QTest::newRow("integer format") << QVariant(2.5) << "0" << "3";
-    QTest::newRow("numeric text") << QVariant(QStringLiteral("3.1")) << "0.00" << "3.10";
-    QTest::newRow("non-numeric text") << QVariant(QStringLiteral("abc")) << "0.00" << "abc";
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double)) << "0.00"
+                          << "";
+    QTest::newRow("plain text") << QVariant(QStringLiteral("张三")) << ""
+                                << "张三";
+    QTest::newRow("plain double") << QVariant(12.5) << ""
+                                  << "12.5";
+    QTest::newRow("plain double noise") << QVariant(0.1 + 0.2) << ""
+                                        << "0.3";
+    QTest::newRow("plain integer") << QVariant(7) << ""
+                                   << "7";
+    QTest::newRow("money") << QVariant(12.5) << "0.00"
+                           << "12.50";
+    QTest::newRow("money half up") << QVariant(1.005) << "0.00"
+                                   << "1.01";
+    QTest::newRow("money negative half") << QVariant(-2.675) << "0.00"
+                                         << "-2.68";
+    QTest::newRow("money negative zero") << QVariant(-0.001) << "0.00"
+                                         << "0.00";
+    QTest::newRow("thousands") << QVariant(1234567.891) << ",0.00"
+                               << "1,234,567.89";
+    QTest::newRow("thousands negative") << QVariant(-1234.5) << ",0.00"
+                                        << "-1,234.50";
+    QTest::newRow("thousands small") << QVariant(999.0) << ",0.00"
+                                     << "999.00";
+    QTest::newRow("integer format") << QVariant(2.5) << "0"
+                                    << "3";
+    QTest::newRow("numeric text") << QVariant(QStringLiteral("3.1")) << "0.00"
+                                  << "3.10";
+    QTest::newRow("non-numeric text") << QVariant(QStringLiteral("abc")) << "0.00"
+                                      << "abc";
 }
 
 void TestFooterGrid::formatValue()
@@ -159,7 +175,7 @@ void TestFooterGrid::valuesByFieldIgnoringCase()
 
     // A column the window computes (the row's position), summed like any other.
     QList<GridColumn> withNumber = design();
-    withNumber.prepend(GridColumn(QStringLiteral("rno"), QStringLiteral("序号"), 4).sum());
+    withNumber.prepend(GridColumn("rno", "序号", 4).sum());
     grid.setColumns(withNumber);
     grid.setComputedColumn(QStringLiteral("rno"), [](int row) { return QVariant(row + 1); });
     SHOP_VERIFY_OK(grid.load(m_db, QStringLiteral("SELECT * FROM kit_rows ORDER BY id")));
@@ -213,8 +229,8 @@ void TestFooterGrid::layoutSavedRestoredAndReset()
         grid.setSortable(true);
         grid.setLayoutStore(ini, key);
         SHOP_VERIFY_OK(grid.load(m_db, QStringLiteral("SELECT * FROM kit_rows ORDER BY id")));
-        grid.moveColumn(2, 0);                  // khmc first
-        grid.setColumnWidth(1, 333);            // zvcode
+        grid.moveColumn(2, 0);       // khmc first
+        grid.setColumnWidth(1, 333); // zvcode
         grid.setColumnHidden(QStringLiteral("sl"), true);
         grid.sortBy(QStringLiteral("C_sq"), Qt::DescendingOrder);
         QVERIFY(grid.saveLayout());
@@ -269,7 +285,8 @@ void TestFooterGrid::titleClickSortsAscendingThenDescending()
     QHeaderView *h = grid.header();
     const int khmc = column_index(grid, QStringLiteral("khmc"));
     auto clickTitle = [&] {
-        const QPoint at(h->sectionViewportPosition(khmc) + h->sectionSize(khmc) / 2, h->height() / 2);
+        const QPoint at(h->sectionViewportPosition(khmc) + h->sectionSize(khmc) / 2,
+                        h->height() / 2);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
     };
     // Not sortable: a click changes nothing.
@@ -329,8 +346,8 @@ void TestFooterGrid::queryRefreshLoadsClosedGrid()
 {
     FooterGrid grid;
     grid.setColumns(design());
-    SHOP_VERIFY_OK(query_refresh(grid, m_db, QStringLiteral("kit_rows"), QStringLiteral("sl >= ?"), {2},
-                                 SqlOrder::desc(QStringLiteral("id"))));
+    SHOP_VERIFY_OK(query_refresh(grid, m_db, QStringLiteral("kit_rows"), QStringLiteral("sl >= ?"),
+                                 {2}, SqlOrder::desc(QStringLiteral("id"))));
     QCOMPARE(grid.rowCount(), 3);
     QCOMPARE(grid.value(0, QStringLiteral("id")).toInt(), 3);
     // Every column of the table is there.
@@ -339,11 +356,15 @@ void TestFooterGrid::queryRefreshLoadsClosedGrid()
 
 void TestFooterGrid::queryRefreshKeepsRow()
 {
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("CREATE TABLE kit_refresh (id integer PRIMARY KEY, v text, oper_zv text)"),
-                                       QStringLiteral("INSERT INTO kit_refresh VALUES (1,'a','s'),(2,'b','s'),(3,'c','s'),(4,'d','s'),(5,'e','s')")}));
+    SHOP_VERIFY_OK(sql::execAll(
+        m_db,
+        {QStringLiteral("CREATE TABLE kit_refresh (id integer PRIMARY KEY, v text, oper_zv text)"),
+         QStringLiteral("INSERT INTO kit_refresh VALUES "
+                        "(1,'a','s'),(2,'b','s'),(3,'c','s'),(4,'d','s'),(5,'e','s')")}));
     FooterGrid grid;
     // The grid's own statement is what runs again, whatever is handed over now.
-    SHOP_VERIFY_OK(grid.load(m_db, QStringLiteral("SELECT * FROM kit_refresh WHERE id > ? ORDER BY id"), {0}));
+    SHOP_VERIFY_OK(
+        grid.load(m_db, QStringLiteral("SELECT * FROM kit_refresh WHERE id > ? ORDER BY id"), {0}));
     grid.setCurrentRow(3);
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE kit_refresh SET v = 'D' WHERE id = 4")));
     SHOP_VERIFY_OK(query_refresh(grid, m_db, QStringLiteral("kit_refresh"), QString(), {},
@@ -360,9 +381,11 @@ void TestFooterGrid::queryRefreshKeepsRow()
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM kit_refresh")));
     SHOP_VERIFY_OK(grid.reload(m_db));
     QCOMPARE(grid.rowCount(), 0);
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO kit_refresh VALUES (7,'x','s'),(8,'y','t')")));
-    SHOP_VERIFY_OK(query_refresh(grid, m_db, QStringLiteral("kit_refresh"), QStringLiteral("oper_zv = ?"),
-                                 {QStringLiteral("s")}, SqlOrder::desc(QStringLiteral("id"))));
+    SHOP_VERIFY_OK(
+        sql::exec(m_db, QStringLiteral("INSERT INTO kit_refresh VALUES (7,'x','s'),(8,'y','t')")));
+    SHOP_VERIFY_OK(query_refresh(grid, m_db, QStringLiteral("kit_refresh"),
+                                 QStringLiteral("oper_zv = ?"), {QStringLiteral("s")},
+                                 SqlOrder::desc(QStringLiteral("id"))));
     QCOMPARE(grid.rowCount(), 1);
     QCOMPARE(grid.value(0, QStringLiteral("id")).toInt(), 7);
 }
@@ -370,8 +393,8 @@ void TestFooterGrid::queryRefreshKeepsRow()
 void TestFooterGrid::queryRefreshRefusesBadNames()
 {
     FooterGrid grid;
-    QVERIFY(!query_refresh(grid, m_db, QStringLiteral("kit_rows; DROP TABLE kit_rows"), QString(), {},
-                           SqlOrder::asc(QStringLiteral("id")))
+    QVERIFY(!query_refresh(grid, m_db, QStringLiteral("kit_rows; DROP TABLE kit_rows"), QString(),
+                           {}, SqlOrder::asc(QStringLiteral("id")))
                  .ok());
     QVERIFY(!query_refresh(grid, m_db, QStringLiteral("kit_rows"), QString(), {},
                            SqlOrder::asc(QStringLiteral("id desc, (select 1)")))

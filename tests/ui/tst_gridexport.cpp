@@ -57,24 +57,26 @@ void TestGridExport::initTestCase()
     auto db = testdb::fresh(QStringLiteral("export"));
     SHOP_VERIFY_OK(db);
     m_db = *db;
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral(
-        "CREATE TABLE kit_export (id integer PRIMARY KEY, zvdate text, khmc text, C_sq double precision, "
-        "sl integer, note text, memo text)")}));
+    SHOP_VERIFY_OK(
+        sql::execAll(m_db, {QStringLiteral("CREATE TABLE kit_export (id integer PRIMARY KEY, "
+                                           "zvdate text, khmc text, C_sq double precision, "
+                                           "sl integer, note text, memo text)")}));
     const QList<QVariantList> rows = {
         {1, "2024-03-01", "张三汽配", 1200.5, 2, "隐藏1", "a,b \"q\""},
         {2, "2024-03-02", "Wang & <Co>", 34.075, 3, "隐藏2", "line1\nline2"},
         {3, "2024-03-03", "李四", QVariant(), 5, "隐藏3", "50%"},
     };
     for (const QVariantList &r : rows)
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO kit_export VALUES (?,?,?,?,?,?,?)"), r));
+        SHOP_VERIFY_OK(
+            sql::exec(m_db, QStringLiteral("INSERT INTO kit_export VALUES (?,?,?,?,?,?,?)"), r));
     m_grid = new FooterGrid;
     m_grid->setColumns({
-        GridColumn(QStringLiteral("zvdate"), QStringLiteral("业务日期")).total(),
-        GridColumn(QStringLiteral("khmc"), QStringLiteral("客户名称"), 20).count(),
-        GridColumn(QStringLiteral("C_sq"), QStringLiteral("尚欠金额")).money().sum(),
-        GridColumn(QStringLiteral("sl"), QStringLiteral("数量"), 6).sum(),
-        GridColumn(QStringLiteral("note"), QStringLiteral("备注")).hidden(),
-        GridColumn(QStringLiteral("memo"), QStringLiteral("说明"), 12),
+        GridColumn("zvdate", "业务日期").total(),
+        GridColumn("khmc", "客户名称", 20).count(),
+        GridColumn("C_sq", "尚欠金额").money().sum(),
+        GridColumn("sl", "数量", 6).sum(),
+        GridColumn("note", "备注").hidden(),
+        GridColumn("memo", "说明", 12),
     });
     m_grid->moveColumn(5, 3); // "说明" before "数量"
     SHOP_VERIFY_OK(m_grid->load(m_db, QStringLiteral("SELECT * FROM kit_export ORDER BY id")));
@@ -173,8 +175,10 @@ void TestGridExport::htmIsEscapedTable()
     QVERIFY(!path.isEmpty());
     const QString html = QString::fromUtf8(readAll(path));
     QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
-    QVERIFY(html.contains(QStringLiteral("<tr><th>业务日期</th><th>客户名称</th><th>尚欠金额</th><th>说明</th><th>数量</th></tr>")));
-    QVERIFY(html.contains(QStringLiteral("<td>Wang &amp; &lt;Co&gt;</td><td align=\"right\">34.08</td>")));
+    QVERIFY(html.contains(QStringLiteral(
+        "<tr><th>业务日期</th><th>客户名称</th><th>尚欠金额</th><th>说明</th><th>数量</th></tr>")));
+    QVERIFY(html.contains(
+        QStringLiteral("<td>Wang &amp; &lt;Co&gt;</td><td align=\"right\">34.08</td>")));
     QVERIFY(html.contains(QStringLiteral("<td>a,b &quot;q&quot;</td>")));
     QCOMPARE(html.count(QStringLiteral("<tr>")), 4);
     QVERIFY(!html.contains(QStringLiteral("隐藏")));
@@ -200,7 +204,8 @@ void TestGridExport::rtfEscapesChinese()
 }
 
 // The cells of the first sheet as FreeXL reads them, as text ("" for empty cells).
-static QList<QStringList> readXls(const QString &path, QString *error, QList<QList<int>> *types = nullptr)
+static QList<QStringList> readXls(const QString &path, QString *error,
+                                  QList<QList<int>> *types = nullptr)
 {
     const void *handle = nullptr;
     int rc = freexl_open(path.toLocal8Bit().constData(), &handle);
@@ -325,12 +330,15 @@ void TestGridExport::xlsxHoldsNumbersAndTexts()
         QVERIFY2(strings.contains(text), qPrintable(text));
     QVERIFY(!strings.contains(QStringLiteral("隐藏")));
     // Numbers as numbers: C2 = 1200.5, C3 = 34.08, E2 = 2; C4 (no amount) is absent.
-    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\"[^>]*><v>1200.5</v></c>"))));
-    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C3\"[^>]*><v>34.08</v></c>"))));
+    QVERIFY(
+        sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\"[^>]*><v>1200.5</v></c>"))));
+    QVERIFY(
+        sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C3\"[^>]*><v>34.08</v></c>"))));
     QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"E2\"[^>]*><v>2</v></c>"))));
     QVERIFY(!sheet.contains(QStringLiteral("r=\"C4\"")));
     const QString styles = unzipEntry(path, QStringLiteral("xl/styles.xml"));
-    QVERIFY(styles.contains(QStringLiteral("formatCode=\"0.00\"")) || styles.contains(QStringLiteral("numFmtId=\"2\"")));
+    QVERIFY(styles.contains(QStringLiteral("formatCode=\"0.00\"")) ||
+            styles.contains(QStringLiteral("numFmtId=\"2\"")));
 }
 
 void TestGridExport::workbooksOpenInSpreadsheetProgram_data()
@@ -351,10 +359,11 @@ void TestGridExport::workbooksOpenInSpreadsheetProgram()
     QTemporaryDir out;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") +
+                          out.filePath(QStringLiteral("profile")),
                       QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
-                      out.path(), path});
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                      QStringLiteral("--outdir"), out.path(), path});
     QVERIFY(p.waitForFinished(180000));
     const QString csv = out.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv"));
     QVERIFY2(QFile::exists(csv), p.readAll().constData());
@@ -412,7 +421,8 @@ void TestGridExport::exportAsksForFileAndTellsSuccess()
 void TestGridExport::cancelDoesNothing()
 {
     RecordingMessageHook hook; // no prepared answer: the chooser is cancelled
-    const QStringList before = m_dir.isValid() ? QDir(m_dir.path()).entryList(QDir::Files) : QStringList();
+    const QStringList before =
+        m_dir.isValid() ? QDir(m_dir.path()).entryList(QDir::Files) : QStringList();
     QVERIFY(!grid_export(*m_grid));
     QVERIFY(hook.boxes().isEmpty());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
@@ -448,7 +458,8 @@ void TestGridExport::failureMessageOnUnwritablePath()
     RecordingMessageHook hook;
     hook.prepareSaveFile(m_dir.filePath(QStringLiteral("no/such/folder/file")), filterIndex);
     QVERIFY(!grid_export(*m_grid));
-    QCOMPARE(hook.texts(), QStringList{QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！")});
+    QCOMPARE(hook.texts(),
+             QStringList{QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！")});
 }
 
 SHOP_DB_TEST_MAIN(TestGridExport)

@@ -52,14 +52,22 @@ void TestKitWidgets::pinyinMatches_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("match");
-    QTest::newRow("initials") << "桑塔纳" << "stn" << true;
-    QTest::newRow("initials upper") << "桑塔纳" << "STN" << true;
-    QTest::newRow("initials inside") << "桑塔纳" << "tn" << true;
-    QTest::newRow("text") << "桑塔纳" << "塔" << true;
-    QTest::newRow("latin case") << "Passat" << "pASS" << true;
-    QTest::newRow("mixed") << "奥迪A6" << "ada6" << true;
-    QTest::newRow("no match") << "桑塔纳" << "jd" << false;
-    QTest::newRow("empty matches all") << "捷达" << "" << true;
+    QTest::newRow("initials") << "桑塔纳"
+                              << "stn" << true;
+    QTest::newRow("initials upper") << "桑塔纳"
+                                    << "STN" << true;
+    QTest::newRow("initials inside") << "桑塔纳"
+                                     << "tn" << true;
+    QTest::newRow("text") << "桑塔纳"
+                          << "塔" << true;
+    QTest::newRow("latin case") << "Passat"
+                                << "pASS" << true;
+    QTest::newRow("mixed") << "奥迪A6"
+                           << "ada6" << true;
+    QTest::newRow("no match") << "桑塔纳"
+                              << "jd" << false;
+    QTest::newRow("empty matches all") << "捷达"
+                                       << "" << true;
 }
 
 void TestKitWidgets::pinyinMatches()
@@ -379,8 +387,8 @@ void TestKitWidgets::dateRangeConditions_data()
     QTest::addColumn<bool>("toTicked");
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QVariantList>("values");
-    QTest::newRow("both: between") << true << true << "zvdate BETWEEN ? AND ?"
-                                   << QVariantList{"2024-03-01", "2024-03-31"};
+    QTest::newRow("both: between")
+        << true << true << "zvdate BETWEEN ? AND ?" << QVariantList{"2024-03-01", "2024-03-31"};
     QTest::newRow("first: equal") << true << false << "zvdate = ?" << QVariantList{"2024-03-01"};
     QTest::newRow("second: up to") << false << true << "zvdate <= ?" << QVariantList{"2024-03-31"};
     QTest::newRow("none: nothing") << false << false << "1=1" << QVariantList{};
@@ -423,15 +431,19 @@ void TestKitWidgets::textFilterExactOrContains_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QVariantList>("values");
-    const QString sqliteName = "(khmc LIKE ? ESCAPE '\\' OR khmc_jm LIKE ? ESCAPE '\\' OR khmc_wbjm LIKE ? ESCAPE '\\')";
+    const QString sqliteName =
+        "(khmc LIKE ? ESCAPE '\\' OR khmc_jm LIKE ? ESCAPE '\\' OR khmc_wbjm LIKE ? ESCAPE '\\')";
     QTest::newRow("contains") << int(Engine::Sqlite) << false << " 50% " << sqliteName
                               << QVariantList{"%50\\%%", "%50\\%%", "%50\\%%"};
     QTest::newRow("exact") << int(Engine::Sqlite) << true << "zs" << sqliteName
                            << QVariantList{"zs", "zs", "zs"};
-    QTest::newRow("blank adds nothing") << int(Engine::Sqlite) << false << "   " << "1=1" << QVariantList{};
-    QTest::newRow("postgres upper") << int(Engine::Postgres) << true << "a_b"
-                                    << "(upper(khmc) LIKE upper(?) ESCAPE '\\' OR upper(khmc_jm) LIKE upper(?) ESCAPE '\\' OR upper(khmc_wbjm) LIKE upper(?) ESCAPE '\\')"
-                                    << QVariantList{"a\\_b", "a\\_b", "a\\_b"};
+    QTest::newRow("blank adds nothing") << int(Engine::Sqlite) << false << "   "
+                                        << "1=1" << QVariantList{};
+    QTest::newRow("postgres upper")
+        << int(Engine::Postgres) << true << "a_b"
+        << "(upper(khmc) LIKE upper(?) ESCAPE '\\' OR upper(khmc_jm) LIKE upper(?) ESCAPE '\\' OR "
+           "upper(khmc_wbjm) LIKE upper(?) ESCAPE '\\')"
+        << QVariantList{"a\\_b", "a\\_b", "a\\_b"};
 }
 
 void TestKitWidgets::textFilterExactOrContains()
@@ -454,11 +466,16 @@ void TestKitWidgets::fileDialogFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("xls") << "Microsoft Office Excel 工作簿(*.xls)|*.xls" << "Microsoft Office Excel 工作簿(*.xls)";
-    QTest::newRow("two patterns") << "网页(*.htm; *.html)|*.htm" << "网页(*.htm *.html)";
-    QTest::newRow("parentheses in label") << "CSV (逗号分隔)(*.csv)|*.csv" << "CSV (逗号分隔)(*.csv)";
-    QTest::newRow("label without patterns") << "文本文件|*.txt;*.text" << "文本文件 (*.txt *.text)";
-    QTest::newRow("Qt form already") << "图片 (*.bmp *.jpg)" << "图片 (*.bmp *.jpg)";
+    QTest::newRow("xls") << "Microsoft Office Excel 工作簿(*.xls)|*.xls"
+                         << "Microsoft Office Excel 工作簿(*.xls)";
+    QTest::newRow("two patterns") << "网页(*.htm; *.html)|*.htm"
+                                  << "网页(*.htm *.html)";
+    QTest::newRow("parentheses in label") << "CSV (逗号分隔)(*.csv)|*.csv"
+                                          << "CSV (逗号分隔)(*.csv)";
+    QTest::newRow("label without patterns") << "文本文件|*.txt;*.text"
+                                            << "文本文件 (*.txt *.text)";
+    QTest::newRow("Qt form already") << "图片 (*.bmp *.jpg)"
+                                     << "图片 (*.bmp *.jpg)";
 }
 
 void TestKitWidgets::fileDialogFilters()

@@ -25,18 +25,17 @@ class SalesList : public ListWindow
 {
 public:
     explicit SalesList(Session &session)
-        : ListWindow(session,
-                     {QStringLiteral("TForm_kit_list"),
-                      QStringLiteral("销售追款查询"),
-                      {GridColumn(QStringLiteral("zvdate"), QStringLiteral("业务日期")).total(),
-                       GridColumn(QStringLiteral("zvcode"), QStringLiteral("业务单号"), 16).count(),
-                       GridColumn(QStringLiteral("khmc"), QStringLiteral("客户名称"), 20),
-                       GridColumn(QStringLiteral("C_xsje"), QStringLiteral("销售金额")).money().sum()},
-                     QStringLiteral("GridEh"),
-                     QStringLiteral("xsqd_qk"),
-                     QString(),
-                     false,
-                     QStringLiteral("GridColumns.ini")})
+        : ListWindow(session, {QStringLiteral("TForm_kit_list"),
+                               QStringLiteral("销售追款查询"),
+                               {GridColumn("zvdate", "业务日期").total(),
+                                GridColumn("zvcode", "业务单号", 16).count(),
+                                GridColumn("khmc", "客户名称", 20),
+                                GridColumn("C_xsje", "销售金额").money().sum()},
+                               QStringLiteral("GridEh"),
+                               QStringLiteral("xsqd_qk"),
+                               QString(),
+                               false,
+                               QStringLiteral("GridColumns.ini")})
     {
         customer = new DropDownSearch(this);
         customer->setObjectName(QStringLiteral("khmc"));
@@ -50,8 +49,10 @@ public:
         addFilter(QStringLiteral("车型:"), model);
         dates = addDateRange(QStringLiteral("业务日期"), QStringLiteral("日 期 至"));
         dates->setDefaults(QDate(2024, 3, 1), true, QDate(2024, 3, 31), true);
-        chase = addButton(QStringLiteral("追款设置"), QStringLiteral("But_zksz"), {}, QStringLiteral("zv300"));
-        cancel = addButton(QStringLiteral("取消追款"), QStringLiteral("But_qxzk"), {}, QStringLiteral("zv301"));
+        chase = addButton(QStringLiteral("追款设置"), QStringLiteral("But_zksz"), {},
+                          QStringLiteral("zv300"));
+        cancel = addButton(QStringLiteral("取消追款"), QStringLiteral("But_qxzk"), {},
+                           QStringLiteral("zv301"));
         addExportButton(QStringLiteral("导出"));
         addPrintButton(QStringLiteral("打印"));
         addStandardMenu();
@@ -62,7 +63,8 @@ public:
             addNameFilter(f, QStringLiteral("khmc"), customer->text());
             addTextFilter(f, {QStringLiteral("zvcode")}, number->text());
             dates->addTo(f, QStringLiteral("zvdate"));
-            return ListQuery{QStringLiteral("SELECT * FROM Sales") + f.where() + QStringLiteral(" ORDER BY id DESC"),
+            return ListQuery{QStringLiteral("SELECT * FROM Sales") + f.where() +
+                                 QStringLiteral(" ORDER BY id DESC"),
                              f.values()};
         });
     }
@@ -130,7 +132,10 @@ void TestListWindow::initTestCase()
         {"XS-20240201-001", "2024-02-01", "王五", "WW", 1.0},
     };
     for (const QVariantList &s : sales)
-        SHOP_VERIFY_OK(sql::exec(m_kit->db(), QStringLiteral("INSERT INTO Sales (zvcode, zvdate, khmc, khmc_jm, C_xsje, oper_zv) VALUES (?,?,?,?,?,'@ZORVANE@')"), s));
+        SHOP_VERIFY_OK(sql::exec(m_kit->db(),
+                                 QStringLiteral("INSERT INTO Sales (zvcode, zvdate, khmc, khmc_jm, "
+                                                "C_xsje, oper_zv) VALUES (?,?,?,?,?,'@ZORVANE@')"),
+                                 s));
     m_kit->globals().UserRights = QStringLiteral("*zv300*");
 }
 
@@ -166,7 +171,8 @@ void TestListWindow::searchByKeyAndFilters()
     // The dates start as the window set them: March 2024.
     QTest::keyClick(w, Qt::Key_F1);
     QCOMPARE(w->grid()->rowCount(), 3);
-    QCOMPARE(w->grid()->value(0, QStringLiteral("zvcode")).toString(), QStringLiteral("XT-20240310-001"));
+    QCOMPARE(w->grid()->value(0, QStringLiteral("zvcode")).toString(),
+             QStringLiteral("XT-20240310-001"));
     QCOMPARE(w->grid()->footerText(QStringLiteral("C_xsje")), QStringLiteral("127.75"));
     QVERIFY(w->grid()->isFooterVisible());
     w->customer->setText(QStringLiteral("zsqp"));
@@ -264,10 +270,13 @@ void TestListWindow::menuAndHooks()
     QCOMPARE(hook.boxes().at(0).icon, MessageIcon::Information);
     const QStringList lines = hook.boxes().at(0).text.split(u'\n');
     QCOMPARE(lines.size(), 5);
-    QVERIFY(lines.at(0).startsWith(QStringLiteral("1.查询")) && lines.at(0).endsWith(QStringLiteral("F1")));
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("1.查询")) &&
+            lines.at(0).endsWith(QStringLiteral("F1")));
     QVERIFY(lines.at(1).endsWith(QStringLiteral("Alt+C")));
-    QVERIFY(lines.at(2).startsWith(QStringLiteral("3.关闭窗口")) && lines.at(2).endsWith(QStringLiteral("Esc")));
-    QVERIFY(lines.at(4).startsWith(QStringLiteral("5.强制退出")) && lines.at(4).endsWith(QStringLiteral("Win+F4")));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("3.关闭窗口")) &&
+            lines.at(2).endsWith(QStringLiteral("Esc")));
+    QVERIFY(lines.at(4).startsWith(QStringLiteral("5.强制退出")) &&
+            lines.at(4).endsWith(QStringLiteral("Win+F4")));
     QCOMPARE(lines.at(0).indexOf(QStringLiteral("F1")) + 2, lines.at(0).size());
     // Export through the frame's button.
     hook.clear();

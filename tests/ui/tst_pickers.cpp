@@ -46,8 +46,11 @@ void TestPickers::addCustomer(const QString &name, const QString &shop, const QS
 {
     auto wb = wubi_initials(m_db, name);
     QVERIFY2(wb.ok(), qPrintable(wb.error()));
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, khmc_wbjm, tzwl, oper_zv) VALUES (?,?,?,?,?)"),
-                             {name, pinyin_initials(name), *wb, stopped, shop}));
+    SHOP_VERIFY_OK(sql::exec(
+        m_db,
+        QStringLiteral(
+            "INSERT INTO Customer (khmc, khmc_jm, khmc_wbjm, tzwl, oper_zv) VALUES (?,?,?,?,?)"),
+        {name, pinyin_initials(name), *wb, stopped, shop}));
 }
 
 void TestPickers::initTestCase()
@@ -63,11 +66,16 @@ void TestPickers::initTestCase()
     addCustomer(QStringLiteral("A_C 汽修"));
     addCustomer(QStringLiteral("张三汽配分店"), QStringLiteral("@OTHER@"));
     const QList<QVariantList> sales = {
-        {"XS-1", "2024-03-01", "张三汽配", "ZSQP"}, {"XS-2", "2024-03-02", "李四", "LS"},
-        {"XS-3", "2024-03-05", "张三汽配", "ZSQP"}, {"XS-4", "2024-03-10", "王五", "WW"},
+        {"XS-1", "2024-03-01", "张三汽配", "ZSQP"},
+        {"XS-2", "2024-03-02", "李四", "LS"},
+        {"XS-3", "2024-03-05", "张三汽配", "ZSQP"},
+        {"XS-4", "2024-03-10", "王五", "WW"},
     };
     for (const QVariantList &s : sales)
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO Sales (zvcode, zvdate, khmc, khmc_jm, oper_zv) VALUES (?,?,?,?,'@ZORVANE@')"), s));
+        SHOP_VERIFY_OK(sql::exec(m_db,
+                                 QStringLiteral("INSERT INTO Sales (zvcode, zvdate, khmc, khmc_jm, "
+                                                "oper_zv) VALUES (?,?,?,?,'@ZORVANE@')"),
+                                 s));
 }
 
 void TestPickers::dropdownSearch_data()
@@ -90,7 +98,8 @@ void TestPickers::dropdownSearch()
     QFETCH(QStringList, results);
     DropDownSearch box;
     box.setText(typed);
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), &box,
+    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"),
+                                   QStringLiteral("khmc"), &box,
                                    SqlOrder::asc(QStringLiteral("khmc"))));
     QStringList got = box.results();
     // Byte order of the engines' collations differs for mixed scripts: compare as sets, order
@@ -107,32 +116,38 @@ void TestPickers::dropdownSearchDistinctOrderedAndExtra()
     auto wb = wubi_initials(m_db, QStringLiteral("张三"));
     SHOP_VERIFY_OK(wb);
     box.setText(*wb);
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), &box,
+    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"),
+                                   QStringLiteral("khmc"), &box,
                                    SqlOrder::asc(QStringLiteral("khmc"))));
     QVERIFY(box.results().contains(QStringLiteral("张三汽配")));
     // Each value once, ordered by another column (newest document first).
     box.setText(QStringLiteral("s"));
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Sales"), QStringLiteral("khmc"), &box,
-                                   SqlOrder::desc(QStringLiteral("id"))));
+    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Sales"), QStringLiteral("khmc"),
+                                   &box, SqlOrder::desc(QStringLiteral("id"))));
     QCOMPARE(box.results(), (QStringList{QStringLiteral("张三汽配"), QStringLiteral("李四")}));
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Sales"), QStringLiteral("khmc"), &box,
-                                   SqlOrder::desc(QStringLiteral("khmc"))));
+    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Sales"), QStringLiteral("khmc"),
+                                   &box, SqlOrder::desc(QStringLiteral("khmc"))));
     QCOMPARE(box.results().size(), 2);
     // The extra condition and its values.
     box.setText(QStringLiteral("abc"));
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), &box,
-                                   SqlOrder::asc(QStringLiteral("khmc")), QStringLiteral("tzwl <> ?"),
-                                   {QStringLiteral("1")}));
+    SHOP_VERIFY_OK(dropdown_search(
+        m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), &box,
+        SqlOrder::asc(QStringLiteral("khmc")), QStringLiteral("tzwl <> ?"), {QStringLiteral("1")}));
     QCOMPARE(box.results(), QStringList{QStringLiteral("ABC Motors")});
 }
 
 void TestPickers::dropdownSearchWithoutCompanionColumns()
 {
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("CREATE TABLE kit_names (id integer PRIMARY KEY, mc text, mc_jm text, oper_zv text)"),
-                                       QStringLiteral("INSERT INTO kit_names VALUES (1,'火花塞','HHS','@ZORVANE@'),(2,'刹车片','SCP','@ZORVANE@')")}));
+    SHOP_VERIFY_OK(sql::execAll(
+        m_db,
+        {QStringLiteral(
+             "CREATE TABLE kit_names (id integer PRIMARY KEY, mc text, mc_jm text, oper_zv text)"),
+         QStringLiteral("INSERT INTO kit_names VALUES "
+                        "(1,'火花塞','HHS','@ZORVANE@'),(2,'刹车片','SCP','@ZORVANE@')")}));
     DropDownSearch box;
     box.setText(QStringLiteral("hh"));
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("kit_names"), QStringLiteral("mc"), &box, {}));
+    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("kit_names"),
+                                   QStringLiteral("mc"), &box, {}));
     QCOMPARE(box.results(), QStringList{QStringLiteral("火花塞")});
 }
 
@@ -140,21 +155,27 @@ void TestPickers::dropdownSearchRefusesBadNamesAndBlankText()
 {
     DropDownSearch box;
     box.setText(QStringLiteral("abc"));
-    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer c, Users"), QStringLiteral("khmc"), &box,
+    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer c, Users"),
+                             QStringLiteral("khmc"), &box, SqlOrder::asc(QStringLiteral("khmc")))
+                 .ok());
+    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer"),
+                             QStringLiteral("khmc||pwd"), &box,
                              SqlOrder::asc(QStringLiteral("khmc")))
                  .ok());
-    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc||pwd"), &box,
-                             SqlOrder::asc(QStringLiteral("khmc")))
+    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"),
+                             &box, SqlOrder::asc(QStringLiteral("1; DROP TABLE Customer")))
                  .ok());
-    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), &box,
-                             SqlOrder::asc(QStringLiteral("1; DROP TABLE Customer")))
+    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("NoSuchTable"), QStringLiteral("khmc"),
+                             &box, {})
                  .ok());
-    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("NoSuchTable"), QStringLiteral("khmc"), &box, {}).ok());
-    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("nosuch"), &box, {}).ok());
+    QVERIFY(!dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("nosuch"),
+                             &box, {})
+                 .ok());
     QVERIFY(box.results().isEmpty());
     box.showResults({QStringLiteral("old")});
     box.setText(QStringLiteral("   "));
-    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), &box, {}));
+    SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"),
+                                   QStringLiteral("khmc"), &box, {}));
     QCOMPARE(box.results(), QStringList{QStringLiteral("old")});
 }
 
@@ -171,7 +192,8 @@ void TestPickers::dropdownPickAndEnter()
     QSignalSpy searchRequested(box, &DropDownSearch::searchRequested);
     QSignalSpy picked(box, &DropDownSearch::picked);
     connect(box, &DropDownSearch::searchRequested, this, [&] {
-        SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"), QStringLiteral("khmc"), box,
+        SHOP_VERIFY_OK(dropdown_search(m_db, m_globals, QStringLiteral("Customer"),
+                                       QStringLiteral("khmc"), box,
                                        SqlOrder::asc(QStringLiteral("khmc"))));
     });
     box->setFocus();
@@ -208,12 +230,17 @@ void TestPickers::comboboxFillOrderAndShop()
         {"车型", "捷达", "1", "@ZORVANE@"},
     };
     for (const QVariantList &r : rows)
-        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, oper_zv) VALUES (?,?,?,?)"), r));
+        SHOP_VERIFY_OK(sql::exec(
+            m_db,
+            QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, oper_zv) VALUES (?,?,?,?)"),
+            r));
     PinyinComboBox box;
     box.addMatchItem(QStringLiteral("旧的"));
-    SHOP_VERIFY_OK(combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary"), QStringLiteral("mc"), &box,
-                                 QStringLiteral("lb = ?"), {QStringLiteral("车型")}, QStringLiteral("bs")));
-    const QStringList models{QStringLiteral("桑塔纳"), QStringLiteral("奥迪"), QStringLiteral("捷达")};
+    SHOP_VERIFY_OK(combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary"),
+                                 QStringLiteral("mc"), &box, QStringLiteral("lb = ?"),
+                                 {QStringLiteral("车型")}, QStringLiteral("bs")));
+    const QStringList models{QStringLiteral("桑塔纳"), QStringLiteral("奥迪"),
+                             QStringLiteral("捷达")};
     QCOMPARE(box.matchItems(), models);
     QCOMPARE(box.shownItems(), models);
     QCOMPARE(box.matchData(QStringLiteral("捷达")).toString(), QStringLiteral("1"));
@@ -228,19 +255,27 @@ void TestPickers::comboboxFillRefusesBadNames()
 {
     PinyinComboBox box;
     box.setMatchItems({QStringLiteral("留下")});
-    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary;"), QStringLiteral("mc"), &box).ok());
-    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary"), QStringLiteral("mc, pwd"), &box).ok());
-    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary"), QStringLiteral("mc"), &box, {}, {},
-                           QStringLiteral("bs)--"))
+    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary;"), QStringLiteral("mc"),
+                           &box)
                  .ok());
-    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("NoSuchTable"), QStringLiteral("mc"), &box).ok());
+    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary"),
+                           QStringLiteral("mc, pwd"), &box)
+                 .ok());
+    QVERIFY(!combobox_fill(m_db, m_globals, QStringLiteral("DataDictionary"), QStringLiteral("mc"),
+                           &box, {}, {}, QStringLiteral("bs)--"))
+                 .ok());
+    QVERIFY(
+        !combobox_fill(m_db, m_globals, QStringLiteral("NoSuchTable"), QStringLiteral("mc"), &box)
+             .ok());
     QCOMPARE(box.matchItems(), QStringList{QStringLiteral("留下")});
 }
 
 QStringList TestPickers::ids(const SqlFilter &filter)
 {
     QStringList out;
-    auto q = sql::exec(m_db, QStringLiteral("SELECT zvcode FROM Sales") + filter.where() + QStringLiteral(" ORDER BY zvcode"),
+    auto q = sql::exec(m_db,
+                       QStringLiteral("SELECT zvcode FROM Sales") + filter.where() +
+                           QStringLiteral(" ORDER BY zvcode"),
                        filter.values());
     if (!q) {
         qWarning("%s", qPrintable(q.error()));
@@ -259,7 +294,8 @@ void TestPickers::dateRangeRows_data()
     QTest::newRow("both: between, inclusive") << true << true << QStringList{"XS-2", "XS-3"};
     QTest::newRow("first: that day") << true << false << QStringList{"XS-2"};
     QTest::newRow("second: up to that day") << false << true << QStringList{"XS-1", "XS-2", "XS-3"};
-    QTest::newRow("none: every day") << false << false << QStringList{"XS-1", "XS-2", "XS-3", "XS-4"};
+    QTest::newRow("none: every day")
+        << false << false << QStringList{"XS-1", "XS-2", "XS-3", "XS-4"};
 }
 
 void TestPickers::dateRangeRows()
@@ -286,7 +322,8 @@ void TestPickers::textFilterRows_data()
     QTest::newRow("exact initials any case") << "zsqp" << true << QStringList{"XS-1", "XS-3"};
     QTest::newRow("contains initials") << "s" << false << QStringList{"XS-1", "XS-2", "XS-3"};
     QTest::newRow("wildcard literal") << "%" << false << QStringList{};
-    QTest::newRow("blank: no condition") << " " << true << QStringList{"XS-1", "XS-2", "XS-3", "XS-4"};
+    QTest::newRow("blank: no condition")
+        << " " << true << QStringList{"XS-1", "XS-2", "XS-3", "XS-4"};
 }
 
 void TestPickers::textFilterRows()

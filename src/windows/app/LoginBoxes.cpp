@@ -1,0 +1,70 @@
+#include "LoginBoxes.h"
+
+#include "DatabaseError.h"
+#include "Messages.h"
+#include "Session.h"
+#include "TForm_user.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cstdio>
+
+namespace login_boxes {
+namespace {
+
+// The login checks' own notices carry the application title.
+void titledNotice(const QString &text)
+{
+    if (MessageHook *hook = messageHook())
+        hook->notice(TForm_user::applicationTitle(), text, MessageIcon::Information);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
+} // namespace
+
+void fill(Session &session, QComboBox *users)
+{
+    const QString typed = users->currentText();
+    users->clear();
+    auto names = login_user_names(session.db(), session.globals());
+    if (database_ok(names))
+        users->addItems(*names);
+    users->setCurrentIndex(-1);
+    users->setEditText(typed);
+}
+
+void clear(QComboBox *users, QLineEdit *password)
+{
+    users->setCurrentIndex(-1);
+    users->setEditText(QString());
+    password->clear();
+    users->setFocus();
+}
+
+std::optional<LoginUser> check(Session &session, QComboBox *users, QLineEdit *password)
+{
+    const QString name = users->currentText().trimmed();
+    if (name.isEmpty()) {
+        titledNotice(QStringLiteral("【用户】不能为空！"));
+        users->setFocus();
+        return std::nullopt;
+    }
+    if (password->text().trimmed().isEmpty()) {
+        titledNotice(QStringLiteral("【密码】不能为空！"));
+        password->setFocus();
+        return std::nullopt;
+    }
+    auto user = check_login(session.db(), session.globals(), name, password->text());
+    if (!database_ok(user))
+        return std::nullopt;
+    if (!user->has_value()) {
+        msg::notice(QStringLiteral("您输入的用户或密码不正确？"));
+        clear(users, password);
+        return std::nullopt;
+    }
+    return **user;
+}
+
+} // namespace login_boxes

@@ -1,0 +1,14 @@
+#pragma once
+
+class WindowTable;
+
+// Each subsystem's windows, by menu item. One function per subsystem, defined in its folder.
+void register_system_windows(WindowTable &table);
+void register_report_windows(WindowTable &table);
+void register_master_windows(WindowTable &table); // dictionary, customers and suppliers
+void register_parts_windows(WindowTable &table);  // part attributes and names, staff, opening stock
+void register_inventory_windows(WindowTable &table); // stock query and stock editing
+void register_sales_windows(WindowTable &table);     // sales order
+
+// All of them.
+void register_all_windows(WindowTable &table);

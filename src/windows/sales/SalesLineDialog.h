@@ -1,0 +1,33 @@
+#pragma once
+
+#include "LineRules.h"
+#include "PartFormDialog.h"
+
+class PartForm;
+class SalesLineHost;
+
+// The part fields of the add, edit and urgent dialogs: code, name, model, origin, unit (picked
+// from the dictionary), size, quantity, unit price, billing price and remark.
+QList<PartFormField> sales_line_fields();
+LineEntry sales_line_entry(const PartForm &form);
+void sales_line_show(PartForm &form, const LineEntry &entry);
+// The billing price follows the unit price while the unit price is typed.
+void sales_line_link_prices(PartForm &form);
+// A quantity or price as the boxes show it.
+QString sales_line_number(double value);
+
+// A part dialog writing a line of a sales window's document.
+class SalesLineDialog : public PartFormDialog
+{
+    Q_OBJECT
+public:
+    SalesLineDialog(Session &session, SalesLineHost &host, const QString &className,
+                    const QString &caption, const QList<PartFormField> &fields, QWidget *parent);
+
+protected:
+    // The quantity and price tests against the stock row (`issued`: what the line being changed
+    // already took from it); false after the refusal was shown.
+    bool priceTestsPass(const LineStock &stock, const LineEntry &entry, double issued = 0.0);
+
+    SalesLineHost &m_host;
+};
