@@ -2,6 +2,7 @@
 
 #include "Dialect.h"
 #include "Globals.h"
+#include "MoneyBooking.h"
 #include "Pinyin.h"
 #include "Posting.h"
 #include "Procedures.h"
@@ -359,26 +360,13 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
             return s;
 
         // The money account: the receipt now, less what the earlier settlement booked.
-        const QString account = in.szzh;
-        if (account.trimmed().isEmpty())
-            return {};
-        const double bcfk = dialect::round2(in.money.bcfk);
-        const procedures::Writer writer{shop, g.CurrentUserCode, g.CurrentUserName};
-        const QString note = kind.name + QStringLiteral("结算 ") + in.zvcode;
-        QList<std::pair<QString, double>> bookings;
-        if (account != earlier->szzh) {
-            bookings.append({account, bcfk});
-            if (docstate::settled(earlier->kd_bs))
-                bookings.append({earlier->szzh, -earlier->booked});
-        } else {
-            bookings.append({account, dialect::round2(bcfk - earlier->booked)});
-        }
-        for (const auto &[name, amount] : bookings) {
-            if (Status s = procedures::PR_Money_ZMJE(db, amount, name, writer, note); !s)
-                return s;
-            if (!name.trimmed().isEmpty() && dialect::toCents(amount) != 0)
-                result.bookings.append({name, amount});
-        }
+        const EarlierBooking before{docstate::settled(earlier->kd_bs), earlier->szzh,
+                                    earlier->booked};
+        auto booked = book_settlement(db, g, in.szzh, in.money.bcfk, before,
+                                      kind.name + QStringLiteral("结算 ") + in.zvcode);
+        if (!booked)
+            return Status::failure(booked.error());
+        result.bookings = *booked;
         return {};
     });
     if (!done)
