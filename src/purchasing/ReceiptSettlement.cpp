@@ -1,0 +1,149 @@
+#include "ReceiptSettlement.h"
+
+#include "Dialect.h"
+#include "Globals.h"
+#include "Pinyin.h"
+#include "Procedures.h"
+#include "ReceivingPosting.h"
+#include "Sql.h"
+#include "Transaction.h"
+#include "Wubi.h"
+
+#include <QTime>
+
+#include <cmath>
+
+namespace receiptnotice {
+QString noSupplier()
+{
+    return QStringLiteral("【供应商名称】不能为空！");
+}
+} // namespace receiptnotice
+
+namespace {
+
+struct EarlierReceipt
+{
+    EarlierBooking booking;
+    double paidSince = 0.0; // yifuje − bcfk: paid on the document after its settlement
+};
+
+Result<EarlierReceipt> readHeader(const QSqlDatabase &db, const QString &shop,
+                                  const QString &number)
+{
+    using R = Result<EarlierReceipt>;
+    const QString lock =
+        engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT kd_bs, szzh, bcfk, yifuje FROM Storage "
+                                      "WHERE zvcode = ? AND oper_zv = ?") +
+                           lock,
+                       {number, shop});
+    if (!q)
+        return R::failure(q.error());
+    if (!q->next())
+        return R::failure(QStringLiteral("单据【%1】不存在,可能已被作废！").arg(number));
+    EarlierReceipt e;
+    e.booking.settled = docstate::settled(q->value(0).toString());
+    e.booking.account = q->value(1).toString();
+    if (e.booking.settled) {
+        const double bcfk = dialect::round2(q->value(2).toDouble());
+        e.booking.booked = -bcfk;
+        e.paidSince = dialect::round2(q->value(3).toDouble() - bcfk);
+    }
+    return e;
+}
+
+} // namespace
+
+Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Globals &g,
+                                               const ReceiptSettlementInput &in)
+{
+    using R = Result<ReceiptSettlementResult>;
+    if (in.fkfs.trimmed().isEmpty())
+        return R::failure(settlenotice::noPaymentMethod());
+    if (in.fplx.trimmed().isEmpty())
+        return R::failure(settlenotice::noInvoiceType());
+    if (in.party.name.trimmed().isEmpty())
+        return R::failure(receiptnotice::noSupplier());
+    const auto kindId = document_kind_of_number(in.zvcode);
+    if (!kindId || document_kind(*kindId).effect != StockEffect::Receive)
+        return R::failure(QStringLiteral("“%1”不是入库单号！").arg(in.zvcode));
+    const DocumentKindInfo &kind = document_kind(*kindId);
+    const SettlementMoney &m = in.money;
+    for (double v : {m.pjje, m.yf_je, m.yh_zk, m.yh_je, m.bcfk})
+        if (!std::isfinite(v))
+            return R::failure(QStringLiteral("结算金额无效！"));
+
+    const QString shop = g.ShopCode;
+    ReceiptSettlementResult result;
+    result.kd_bs = in.auditFirst ? docstate::Awaiting : docstate::Posted;
+    const Status done = inTransaction(db, [&]() -> Status {
+        auto earlier = readHeader(db, shop, in.zvcode);
+        if (!earlier)
+            return Status::failure(earlier.error());
+        if (!in.auditFirst) {
+            auto posted =
+                receiving::receiveDocument(db, shop, receiving::Rules::of(g), in.zvcode, in.zvdate);
+            if (!posted)
+                return Status::failure(posted.error());
+            result.posted = *posted;
+        }
+        auto wubi = wubi_initials(db, in.party.name);
+        if (!wubi)
+            return Status::failure(wubi.error());
+        const QString initials = pinyin_initials(in.party.name);
+        const double bcfk = dialect::round2(m.bcfk);
+        auto changed = sql::affected(
+            db,
+            QStringLiteral(
+                "UPDATE Storage SET kd_bs = ?, zvdate = ?, zvtime = ?, gysmc = ?, gysmc_jm = ?, "
+                "gysmc_wbjm = ?, dh = ?, lxr = ?, fkfs = ?, fkfs_bs = '0', szzh = ?, fplx = ?, "
+                "fplx_sl = '0', ywy = ?, zdy = ?, pjje = ?, fhfs = ?, dbfs = ?, yf_je = ?, "
+                "yh_zk = ?, yh_je = ?, yifuje = ?, bcfk = ?, djbz = ? "
+                "WHERE oper_zv = ? AND zvcode = ?"),
+            {result.kd_bs,
+             in.zvdate,
+             dialect::timeText(QTime::currentTime()),
+             in.party.name,
+             initials,
+             *wubi,
+             in.party.phone,
+             in.party.contact,
+             in.fkfs,
+             in.szzh,
+             in.fplx,
+             in.ywy,
+             in.party.clerk,
+             dialect::round2(m.pjje),
+             in.fhfs,
+             in.dbfs,
+             dialect::round2(m.yf_je),
+             m.yh_zk,
+             dialect::round2(m.yh_je),
+             dialect::round2(bcfk + earlier->paidSince),
+             bcfk,
+             in.djbz,
+             shop,
+             in.zvcode});
+        if (!changed)
+            return Status::failure(changed.error());
+        if (*changed != 1)
+            return Status::failure(
+                QStringLiteral("单据【%1】不存在,可能已被作废！").arg(in.zvcode));
+        const procedures::Party party{
+            shop,           in.party.name,     initials,         *wubi, in.party.contact,
+            in.party.phone, g.CurrentUserCode, g.CurrentUserName};
+        if (Status s = procedures::PR_Supplier(db, party); !s)
+            return s;
+        auto booked = book_settlement(db, g, in.szzh, -bcfk, earlier->booking,
+                                      kind.name + QStringLiteral("结算 ") + in.zvcode);
+        if (!booked)
+            return Status::failure(booked.error());
+        result.bookings = *booked;
+        return {};
+    });
+    if (!done)
+        return R::failure(done.error());
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Documents.h"
+#include "MoneyBooking.h"
+#include "Result.h"
+#include "Settlement.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct Globals;
+
+// Settling a purchase receipt ("入库") or a transfer in: posting by the receipt standards (or
+// leaving the lines for the audit), the header, the supplier and the money paid, in one
+// transaction. The dialog's money fields are the sales settlement's (SettlementMoney).
+
+struct ReceiptSettlementInput
+{
+    QString zvcode;
+    bool auditFirst = false; // "审核入库": leave the stock for the audit (state "2")
+    QString zvdate;          // yyyy-MM-dd
+    SettlementMoney money;   // pjje, freight, discount rate and amount, payable, paid now
+    QString fkfs, fplx, szzh, ywy, fhfs, dbfs, djbz;
+    DocumentParty party; // supplier, telephone, contact, maker from the receipt window
+};
+
+struct ReceiptSettlementResult
+{
+    QString kd_bs;  // "2" or "4"
+    int posted = 0; // lines received into stock
+    Bookings bookings;
+};
+
+namespace receiptnotice {
+QString noSupplier(); // "【供应商名称】不能为空！"
+} // namespace receiptnotice
+
+// Settles receipt `in.zvcode`: unless the audit comes first, receives its unposted lines into
+// stock by the standards in force (system parameters `rkbz`, `rkjg`); writes the header (state,
+// date, time, supplier with initials, payment, invoice, account, money columns, `yifuje` =
+// `bcfk` plus what was paid on it since an earlier settlement); records the supplier; books
+// −`bcfk` on the money account, correcting an earlier settlement's booking. One transaction:
+// any failure leaves stock, lines, header, suppliers and accounts as they were.
+Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Globals &globals,
+                                               const ReceiptSettlementInput &input);
