@@ -1,0 +1,17 @@
+#include "Windows.h"
+
+#include "TForm_zw_jxsh_jhsh.h"
+#include "TForm_zw_jxsh_xssh.h"
+#include "WindowTable.h"
+
+// The accounts windows. The audit windows take a pending flag (the reminders panel's opening:
+// every pending document listed at once) as the payload.
+void register_accounts_windows(WindowTable &table)
+{
+    table.add(QStringLiteral("ZW_C_1"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_zw_jxsh_xssh(c.session, c.payload.toBool(), c.parent);
+    });
+    table.add(QStringLiteral("ZW_C_2"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_zw_jxsh_jhsh(c.session, c.payload.toBool(), c.parent);
+    });
+}
