@@ -111,7 +111,7 @@ QString placeholders(int n, const QString &one = QStringLiteral("?"))
 }
 
 // The stock rows of the shop that could match: those bearing one of the received names.
-Result<QList<Candidate>> candidates(const QSqlDatabase &db, const QString &shop,
+Result<QList<Candidate>> candidates(const QSqlDatabase &db, const QString &shop, const Rules &rules,
                                     const QList<ReceivedPart> &parts)
 {
     using R = Result<QList<Candidate>>;
@@ -134,12 +134,33 @@ Result<QList<Candidate>> candidates(const QSqlDatabase &db, const QString &shop,
         conditions << QStringLiteral("pjmc IS NULL OR pjmc = ''");
     if (conditions.isEmpty())
         return QList<Candidate>();
-    auto q =
-        sql::exec(db,
-                  QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, ck, jhdj FROM Stock "
-                                 "WHERE oper_zv = ? AND (") +
-                      conditions.join(QStringLiteral(" OR ")) + QStringLiteral(") ORDER BY id"),
-                  values);
+    QString where = u'(' + conditions.join(QStringLiteral(" OR ")) + u')';
+    // A common name may stand on thousands of rows: where the code takes part in the matching,
+    // it narrows the rows read to those bearing one of the received codes.
+    if (rules.matching.code) {
+        QStringList codes;
+        bool blankCode = false;
+        for (const ReceivedPart &p : parts) {
+            if (p.pjbm.isEmpty())
+                blankCode = true;
+            else if (!codes.contains(p.pjbm))
+                codes << p.pjbm;
+        }
+        QStringList byCode;
+        if (!codes.isEmpty()) {
+            byCode << QStringLiteral("pjbm IN (") + placeholders(int(codes.size())) + u')';
+            for (const QString &c : codes)
+                values << c;
+        }
+        if (blankCode)
+            byCode << QStringLiteral("pjbm IS NULL OR pjbm = ''");
+        where += QStringLiteral(" AND (") + byCode.join(QStringLiteral(" OR ")) + u')';
+    }
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, ck, jhdj FROM Stock "
+                                      "WHERE oper_zv = ? AND ") +
+                           where + QStringLiteral(" ORDER BY id"),
+                       values);
     if (!q)
         return R::failure(q.error());
     QList<Candidate> rows;
@@ -182,7 +203,7 @@ Result<QHash<qint64, qint64>> receiveParts(const QSqlDatabase &db, const QString
     QHash<qint64, qint64> targets;
     if (parts.isEmpty())
         return targets;
-    auto found = candidates(db, shop, parts);
+    auto found = candidates(db, shop, rules, parts);
     if (!found)
         return R::failure(found.error());
     QList<Candidate> rows = *found;
