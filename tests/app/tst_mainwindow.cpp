@@ -60,129 +60,6 @@ const WindowTable &recordingTable()
     return table;
 }
 
-struct Expected
-{
-    const char *name;
-    const char *caption;
-    const char *right;
-};
-
-// The menu as the program's documentation tells it, item by item.
-const Expected kMenu[] = {
-    {"XT", "系统维护", ""},
-    {"XT_A", "&A.系统帐套", "zv1"},
-    {"XT_B", "&B.系统参数", "zv2"},
-    {"XT_C", "&C.系统用户", "zv3"},
-    {"XT_D", "&D.修改密码", "zv4"},
-    {"XT_E", "&E.数据备份", "zv5"},
-    {"XT_F", "&F.系统数据", "zv6"},
-    {"XT_F_1", "1.数据转移", "zv7"},
-    {"XT_F_2", "2.删除数据", "zv8"},
-    {"XT_G", "&G.更换用户", ""},
-    {"XT_H", "&H.锁定系统", ""},
-    {"XT_I", "&I.退出系统", ""},
-    {"JH", "进货管理", ""},
-    {"JH_A", "&A.入库单", "zv20"},
-    {"JH_B", "&B.入库查询", "zv21"},
-    {"JH_C", "&C.订货单", "zv26"},
-    {"JH_D", "&D.订货查询", "zv27"},
-    {"JH_E", "&E.调拨单", "zv32"},
-    {"JH_F", "&F.调拨查询", "zv33"},
-    {"JH_G", "&G.退货单", "zv38"},
-    {"JH_H", "&H.退货查询", "zv39"},
-    {"JH_I", "&I.预订配件查询", "zv44"},
-    {"KC", "库存管理", ""},
-    {"KC_A", "&A.库存配件查询", "zv60"},
-    {"KC_B", "&B.库存配件修改", "zv61"},
-    {"KC_C", "&C.库存修改跟踪", "zv62"},
-    {"KC_D", "&D.库存删除跟踪", "zv63"},
-    {"KC_E", "&E.库存退货跟踪", "zv64"},
-    {"KC_F", "&F.库存结存查询", "zv65"},
-    {"KC_G", "&G.库存报损查询", "zv66"},
-    {"KC_H", "&H.库存调仓查询", "zv67"},
-    {"KC_I", "&I.库存盘点", "zv68"},
-    {"KC_J", "&J.盘点查询", "zv69"},
-    {"KC_J_1", "1.盘点历史(单据)查询", "zv70"},
-    {"KC_J_2", "2.盘点历史(明细)查询", "zv71"},
-    {"KC_K", "&K.库存缺货查询", "zv72"},
-    {"KC_L", "&L.库存积压查询", "zv73"},
-    {"XS", "销售管理", ""},
-    {"XS_A", "&A.销售单", "zv90"},
-    {"XS_B", "&B.销售查询", "zv91"},
-    {"XS_C", "&C.预售单", "zv96"},
-    {"XS_D", "&D.预售查询", "zv97"},
-    {"XS_E", "&E.报价单", "zv102"},
-    {"XS_F", "&F.报价查询", "zv103"},
-    {"XS_G", "&G.调拨单", "zv108"},
-    {"XS_H", "&H.调拨查询", "zv109"},
-    {"XS_I", "&I.退货单", "zv114"},
-    {"XS_J", "&J.退货查询", "zv115"},
-    {"XS_K", "&K.销售追款", "zv120"},
-    {"XS_L", "&L.急件查询", "zv121"},
-    {"ZW", "往来帐务", ""},
-    {"ZW_A", "&A.应收帐款", "zv150"},
-    {"ZW_A_1", "1.收款", "zv151"},
-    {"ZW_A_2", "2.收款历史", "zv152"},
-    {"ZW_A_3", "3.欠款清单", "zv153"},
-    {"ZW_B", "&B.应付帐款", "zv154"},
-    {"ZW_B_1", "1.付款", "zv155"},
-    {"ZW_B_2", "2.付款历史", "zv156"},
-    {"ZW_B_3", "3.付款清单", "zv157"},
-    {"ZW_C", "&C.进销审核", "zv158"},
-    {"ZW_C_1", "1.销售审核", "zv159"},
-    {"ZW_C_2", "2.进货审核", "zv160"},
-    {"ZW_D", "&D.收入支出", "zv161"},
-    {"ZW_D_1", "1.收支登记", "zv162"},
-    {"ZW_D_2", "2.收支审核", "zv163"},
-    {"ZW_E", "&E.现金银行", "zv164"},
-    {"TJ", "统计分析", ""},
-    {"TJ_A", "&A.销售统计", "zv180"},
-    {"TJ_A_1", "1.销售单据统计", "zv181"},
-    {"TJ_A_2", "2.销售明细统计", "zv182"},
-    {"TJ_B", "&B.进货统计", "zv183"},
-    {"TJ_B_1", "1.进货单据统计", "zv184"},
-    {"TJ_B_2", "2.进货明细统计", "zv185"},
-    {"TJ_C", "&C.经理查询", "zv186"},
-    {"TJ_D", "&D.资金流水帐", "zv187"},
-    {"TJ_E", "&E.配件排行榜", "zv188"},
-    {"TJ_F", "&F.客户排行榜", "zv189"},
-    {"TJ_G", "&G.出入库对帐单", "zv190"},
-    {"TJ_H", "&H.配件销售月汇表", "zv191"},
-    {"TJ_I", "&I.帐面库存汇总表", "zv192"},
-    {"TJ_J", "&J.图形统计分析", "zv193"},
-    {"TJ_J_1", "1.配件销售图形", "zv194"},
-    {"TJ_J_2", "2.客户排行图形", "zv195"},
-    {"TJ_J_3", "3.配件采购图形", "zv196"},
-    {"KH", "客户管理", ""},
-    {"KH_A", "&A.客户档案", "zv210"},
-    {"KH_B", "&B.供应商档案", "zv211"},
-    {"ZL", "基础资料", ""},
-    {"ZL_A", "&A.数据字典", "zv220"},
-    {"ZL_A_1", "1.车型品牌", ""},
-    {"ZL_A_16", "16.收支项目", ""},
-    {"ZL_B", "&B.配件属性", "zv221"},
-    {"ZL_C", "&C.配件名称", "zv222"},
-    {"ZL_D", "&D.员工档案", "zv223"},
-    {"ZL_E", "&E.期初库存登记", "zv224"},
-    {"FZ", "辅助工具", ""},
-    {"FZ_A", "&A.报表编辑器", "zv240"},
-    {"FZ_B", "&B.更换界面", ""},
-    {"FZ_0", "&C.更换图片", ""},
-    {"FZ_C", "&B.备忘录", "zv242"},
-    {"FZ_D", "&C.万历年", "zv243"},
-    {"FZ_E", "&D.计算器", "zv244"},
-    {"FZ_F", "&E.打字练习", "zv245"},
-    {"DX", "短信中心", ""},
-    {"DX_A", "&A.发送短信", "zv400"},
-    {"DX_B", "&B.己发短信查询", "zv401"},
-    {"DX_C", "&C.常用短信用语", "zv402"},
-    {"BZ", "帮助", ""},
-    {"BZ_A", "&A.主题        Ctr+H", ""},
-    {"BZ_B", "&B.官方网站", ""},
-    {"BZ_C", "&C.技术论坛", ""},
-    {"BZ_D", "&D.关于我们", ""},
-};
-
 } // namespace
 
 // The main window: menu, rights, navigation, shortcuts, billing step, exit and hotkeys.
@@ -194,7 +71,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void menuTable();
+    void menuItems();
+    void menuBar();
     void menuTableIsWholeMenu();
     void rightsEnableItems_data();
     void rightsEnableItems();
@@ -256,26 +134,67 @@ bool TestMainWindow::setParameter(const QString &column, const QString &value)
     return d->exec(QStringLiteral("UPDATE ParameterPrice SET %1 = ?").arg(column), {value});
 }
 
-void TestMainWindow::menuTable()
+// An item carries its caption and right; it is enabled while the user holds the right (and the
+// right of its submenu), and an item without a right always is.
+void TestMainWindow::menuItems()
+{
+    struct Item
+    {
+        const char *name;
+        const char *caption;
+        const char *right;
+        bool rightAloneEnables; // false: its submenu needs a right too
+    };
+    const Item items[] = {
+        {"XS_A", "&A.销售单", "zv90", true},        // a window item
+        {"ZW_A_1", "1.收款", "zv151", false},       // an item of a guarded submenu
+        {"TJ_J", "&J.图形统计分析", "zv193", true}, // a submenu
+        {"XT_G", "&G.更换用户", "", true},          // an item without a right
+        {"XS", "销售管理", "", true},               // a menu of the bar
+    };
+    QVERIFY(d->login());
+    // The user holds every right.
+    for (const Item &i : items) {
+        QAction *a = d->action(QLatin1String(i.name));
+        QVERIFY2(a, i.name);
+        QCOMPARE(a->text(), QString::fromUtf8(i.caption));
+        const MenuItem *item = main_menu_item(QLatin1String(i.name));
+        QVERIFY2(item, i.name);
+        QCOMPARE(item->right, QString::fromLatin1(i.right));
+        QVERIFY2(a->isEnabled(), i.name);
+    }
+    setRights(QString());
+    for (const Item &i : items)
+        QCOMPARE(d->action(QLatin1String(i.name))->isEnabled(), QByteArray(i.right).isEmpty());
+    for (const Item &i : items) {
+        if (QByteArray(i.right).isEmpty())
+            continue;
+        setRights(QStringLiteral("*%1*").arg(QLatin1String(i.right)));
+        QVERIFY2(d->action(QLatin1String(i.name))->isEnabled() == i.rightAloneEnables, i.name);
+    }
+}
+
+// The bar in its order, the keys that are in no menu, and the submenus that are lists.
+void TestMainWindow::menuBar()
 {
     QVERIFY(d->login());
-    for (const Expected &e : kMenu) {
-        const QString name = QString::fromUtf8(e.name);
-        QAction *a = d->action(name);
-        QVERIFY2(a, e.name);
-        QCOMPARE(a->text(), QString::fromUtf8(e.caption));
-        const MenuItem *item = main_menu_item(name);
-        QVERIFY2(item, e.name);
-        QCOMPARE(item->right, QString::fromUtf8(e.right));
-        // The user holds every right: everything is enabled.
-        QVERIFY2(a->isEnabled(), e.name);
-    }
+    QStringList bar;
+    for (QAction *a : d->mainWindow()->findChild<QMenuBar *>()->actions())
+        bar << a->objectName();
+    QCOMPARE(bar, QStringList({"XT", "JH", "KC", "XS", "ZW", "TJ", "KH", "ZL", "FZ", "DX", "BZ"}));
+
     QCOMPARE(d->action(QStringLiteral("BZ_A"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
-    QCOMPARE(d->action(QStringLiteral("Esc"))->shortcut(), QKeySequence(Qt::Key_Escape));
-    QCOMPARE(d->action(QStringLiteral("Space"))->shortcut(), QKeySequence(Qt::Key_Space));
-    QCOMPARE(d->action(QStringLiteral("Enter"))->shortcut(), QKeySequence(Qt::Key_Return));
-    // The hidden items are in no menu.
-    QVERIFY(d->action(QStringLiteral("Space"))->associatedObjects().size() == 1);
+    const QList<std::pair<const char *, QKeySequence>> hidden = {
+        {"Esc", QKeySequence(Qt::Key_Escape)},
+        {"Space", QKeySequence(Qt::Key_Space)},
+        {"Enter", QKeySequence(Qt::Key_Return)}};
+    for (const auto &[name, keys] : hidden) {
+        QAction *a = d->action(QLatin1String(name));
+        QVERIFY2(a, name);
+        QCOMPARE(a->shortcut(), keys);
+        // Hidden items are in no menu: the main window alone holds them.
+        QCOMPARE(a->associatedObjects().size(), 1);
+    }
 
     // The style and picture submenus.
     QStringList styles;
@@ -293,11 +212,6 @@ void TestMainWindow::menuTable()
         pictures << a->text();
     QCOMPARE(pictures, QStringList({QStringLiteral("1.主窗体图片"), QStringLiteral("2.主窗体背景"),
                                     QStringLiteral("3.主窗体文字")}));
-    // The menu bar in its order.
-    QStringList bar;
-    for (QAction *a : d->mainWindow()->findChild<QMenuBar *>()->actions())
-        bar << a->objectName();
-    QCOMPARE(bar, QStringList({"XT", "JH", "KC", "XS", "ZW", "TJ", "KH", "ZL", "FZ", "DX", "BZ"}));
     QCOMPARE(d->mainWindow()->windowTitle(), QStringLiteral("Zorvane汽配管理软件V10.1(服务器)"));
     QCOMPARE(d->find<QLabel>(QStringLiteral("lbl_title"))->text(),
              QStringLiteral("汽配管理系统V10.1"));

@@ -42,10 +42,9 @@ void TestParameters::initTestCase()
 
 void TestParameters::init()
 {
-    // Start from no parameters at all (the seeded row removed) and no documents.
-    SHOP_VERIFY_OK(sql::execAll(m_fx.db(), {QStringLiteral("DELETE FROM ParameterPrice"),
-                                            QStringLiteral("DELETE FROM CompanyInfo"),
-                                            QStringLiteral("DELETE FROM Sales")}));
+    SHOP_VERIFY_OK(testdb::reset(m_fx.db()));
+    // Start from no parameters at all: the seeded row removed.
+    SHOP_VERIFY_OK(sql::exec(m_fx.db(), QStringLiteral("DELETE FROM ParameterPrice")));
 }
 
 QVariant TestParameters::value(const QString &column, const QString &table)

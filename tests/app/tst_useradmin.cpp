@@ -80,6 +80,8 @@ int TestUserAdmin::userCount()
 
 void TestUserAdmin::init()
 {
+    SHOP_VERIFY_OK(testdb::reset(m_fx.db()));
+    // Exactly the users below: the installation's own user removed.
     SHOP_VERIFY_OK(sql::exec(m_fx.db(), QStringLiteral("DELETE FROM TableUsers")));
     m_zhang = insertUser(QStringLiteral("A01"), QStringLiteral("张三"), QStringLiteral("old"));
     m_li = insertUser(QStringLiteral("A02"), QStringLiteral("李四"), QStringLiteral("mine"));

@@ -149,9 +149,7 @@ void TestStockDialogs::initTestCase()
 
 void TestStockDialogs::init()
 {
-    QVERIFY(m_d->exec(QStringLiteral("DELETE FROM Stock")));
-    QVERIFY(m_d->exec(QStringLiteral("DELETE FROM StockModRecord")));
-    QVERIFY(m_d->exec(QStringLiteral("DELETE FROM StockImage")));
+    SHOP_VERIFY_OK(testdb::reset(m_d->db()));
     m_host->reloads = 0;
 }
 

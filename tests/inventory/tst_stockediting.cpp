@@ -52,9 +52,7 @@ void TestStockEditing::initTestCase()
 
 void TestStockEditing::init()
 {
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("DELETE FROM Stock"),
-                                       QStringLiteral("DELETE FROM StockModRecord"),
-                                       QStringLiteral("DELETE FROM StockImage")}));
+    SHOP_VERIFY_OK(testdb::reset(m_db));
 }
 
 QVariant TestStockEditing::value(const QString &statement, const QVariantList &values)

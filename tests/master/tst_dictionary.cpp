@@ -44,7 +44,7 @@ void TestDictionary::initTestCase()
 
 void TestDictionary::init()
 {
-    SHOP_VERIFY_OK(sql::execAll(m_fx.db(), {QStringLiteral("DELETE FROM DataDictionary")}));
+    SHOP_VERIFY_OK(testdb::reset(m_fx.db()));
 }
 
 QVariant TestDictionary::column(qint64 id, const QString &name)

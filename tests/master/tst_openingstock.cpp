@@ -41,7 +41,7 @@ void TestOpeningStock::initTestCase()
 
 void TestOpeningStock::init()
 {
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM Stock")));
+    SHOP_VERIFY_OK(testdb::reset(m_db));
 }
 
 QVariant TestOpeningStock::value(const QString &statement, const QVariantList &values)

@@ -43,8 +43,7 @@ void TestParties::initTestCase()
 
 void TestParties::init()
 {
-    SHOP_VERIFY_OK(sql::execAll(m_fx.db(), {QStringLiteral("DELETE FROM Customer"),
-                                            QStringLiteral("DELETE FROM Supplier")}));
+    SHOP_VERIFY_OK(testdb::reset(m_fx.db()));
 }
 
 int TestParties::count(const QString &table, const QString &where, const QVariantList &values)

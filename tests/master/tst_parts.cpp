@@ -42,8 +42,7 @@ void TestParts::initTestCase()
 
 void TestParts::init()
 {
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("DELETE FROM Attributes"),
-                                       QStringLiteral("DELETE FROM AccessoriesName")}));
+    SHOP_VERIFY_OK(testdb::reset(m_db));
 }
 
 QVariant TestParts::value(const QString &statement, const QVariantList &values)

@@ -49,7 +49,7 @@ void TestStaff::initTestCase()
 
 void TestStaff::init()
 {
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM StaffInformation")));
+    SHOP_VERIFY_OK(testdb::reset(m_db));
 }
 
 StaffRecord TestStaff::biller(const QString &name, const QString &password) const

@@ -87,10 +87,7 @@ void TestDocuments::initTestCase()
 
 void TestDocuments::init()
 {
-    SHOP_VERIFY_OK(sql::execAll(
-        m_db, {QStringLiteral("DELETE FROM Sales"), QStringLiteral("DELETE FROM SalesList"),
-               QStringLiteral("DELETE FROM Stock"), QStringLiteral("DELETE FROM TempTable"),
-               QStringLiteral("DELETE FROM DataDictionary WHERE lb = '收支帐户'")}));
+    SHOP_VERIFY_OK(testdb::reset(m_db));
 }
 
 void TestDocuments::kindsByPrefix()
@@ -164,8 +161,6 @@ void TestDocuments::everyKindSavesAndOpensAgain()
 {
     QFETCH(int, kind);
     const DocumentKindInfo &info = document_kind(DocumentKind(kind));
-    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("DELETE FROM ") + info.headerTable,
-                                       QStringLiteral("DELETE FROM ") + info.lineTable}));
     RecordingMessageHook hook;
     DocumentModel model(m_db, m_g, DocumentKind(kind));
     SHOP_VERIFY_OK(model.reserve());

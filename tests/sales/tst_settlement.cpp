@@ -79,12 +79,7 @@ void TestSettlement::initTestCase()
 
 void TestSettlement::init()
 {
-    SHOP_VERIFY_OK(sql::execAll(
-        m_db, {QStringLiteral("DELETE FROM Sales"), QStringLiteral("DELETE FROM SalesList"),
-               QStringLiteral("DELETE FROM Stock"), QStringLiteral("DELETE FROM TempTable"),
-               QStringLiteral("DELETE FROM Customer"), QStringLiteral("DELETE FROM MoneyJournal"),
-               QStringLiteral("DELETE FROM StockBack"),
-               QStringLiteral("DELETE FROM DataDictionary WHERE lb = '收支帐户'")}));
+    SHOP_VERIFY_OK(testdb::reset(m_db));
     QVERIFY(addAccount(m_db, QStringLiteral("现金")));
     QVERIFY(addAccount(m_db, QStringLiteral("银行")));
     m_rows[0] = addStock(m_db, QStringLiteral("刹车片"), 10);

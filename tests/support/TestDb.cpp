@@ -2,17 +2,29 @@
 
 #include "Schema.h"
 #include "Sql.h"
+#include "StockTextIndex.h"
+#include "Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace testdb {
 namespace {
+
+// The rows of one described table: the columns the program writes (computed ones are the
+// database's), and every row in key order.
+struct TableRows
+{
+    QString table;
+    QStringList columns;
+    QList<QVariantList> rows;
+};
 
 struct State
 {
@@ -21,6 +33,7 @@ struct State
     int counter = 0;
     QStringList made;
     QString last;
+    QHash<QString, QList<TableRows>> snapshots; // by connection and database
 };
 
 State &state()
@@ -108,7 +121,94 @@ QHash<QString, QString> pgSettings()
     return out;
 }
 
+Result<TableRows> readTable(const QSqlDatabase &db, const schema::Table &table)
+{
+    TableRows out;
+    out.table = table.name();
+    for (const schema::Column &c : table.columns())
+        if (!c.isGenerated())
+            out.columns << c.name;
+    const QString key = table.columns().isEmpty() ? QString() : table.columns().first().name;
+    auto q = sql::exec(db, QStringLiteral("SELECT ") + out.columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ") + table.name() +
+                               (key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + key));
+    if (!q)
+        return Result<TableRows>::failure(q.error());
+    while (q->next()) {
+        QVariantList row;
+        row.reserve(out.columns.size());
+        for (int i = 0; i < out.columns.size(); ++i)
+            row << q->value(i);
+        out.rows << row;
+    }
+    return out;
+}
+
+Result<QList<TableRows>> readAll(const QSqlDatabase &db)
+{
+    QList<TableRows> all;
+    for (const schema::Table &t : schema::current().tables) {
+        auto rows = readTable(db, t);
+        if (!rows)
+            return Result<QList<TableRows>>::failure(t.name() + QStringLiteral(": ") +
+                                                     rows.error());
+        all << *rows;
+    }
+    return all;
+}
+
+Status writeRows(const QSqlDatabase &db, const TableRows &saved)
+{
+    if (Status s = Status::from(sql::exec(db, QStringLiteral("DELETE FROM ") + saved.table)); !s)
+        return s;
+    // Several rows a statement, well within every engine's limit of bound values.
+    const qsizetype perStatement =
+        qMax<qsizetype>(1, 2000 / qMax<qsizetype>(1, saved.columns.size()));
+    const QString one =
+        u'(' + QStringList(saved.columns.size(), QStringLiteral("?")).join(u',') + u')';
+    for (qsizetype start = 0; start < saved.rows.size(); start += perStatement) {
+        const qsizetype n = qMin(perStatement, saved.rows.size() - start);
+        QVariantList values;
+        for (qsizetype i = start; i < start + n; ++i)
+            values += saved.rows.at(i);
+        auto q = sql::exec(db,
+                           QStringLiteral("INSERT INTO ") + saved.table + QStringLiteral(" (") +
+                               saved.columns.join(u',') + QStringLiteral(") VALUES ") +
+                               QStringList(n, one).join(u','),
+                           values);
+        if (!q)
+            return Status::failure(saved.table + QStringLiteral(": ") + q.error());
+    }
+    return {};
+}
+
 } // namespace
+
+Status reset(const QSqlDatabase &db)
+{
+    State &st = state();
+    const QString key = db.connectionName() + u'\x1f' + db.databaseName();
+    auto now = readAll(db);
+    if (!now)
+        return Status::failure(now.error());
+    if (!st.snapshots.contains(key)) {
+        st.snapshots.insert(key, *now);
+        return {};
+    }
+    const QList<TableRows> &saved = st.snapshots[key];
+    Status s = inTransaction(db, [&]() -> Status {
+        for (qsizetype i = 0; i < saved.size(); ++i) {
+            if (now->at(i).rows == saved.at(i).rows)
+                continue;
+            if (Status w = writeRows(db, saved.at(i)); !w)
+                return w;
+        }
+        return {};
+    });
+    // The index keeps what it read of the stock: it must read it again.
+    stock_text_index_reset();
+    return s;
+}
 
 Engine engine()
 {
@@ -221,6 +321,7 @@ void cleanup()
             connection::drop(p, name);
     }
     st.made.clear();
+    st.snapshots.clear();
     st.dir.reset();
 }
 

@@ -27,6 +27,14 @@ Result<QSqlDatabase> connect(const QString &database, const QString &connectionN
 // A new empty database (no tables), for code that installs the schema itself.
 Result<QString> emptyDatabase();
 
+// Puts every table of the schema description back to the rows it held when reset() first saw
+// this database, so that a test function never meets what an earlier one wrote, whatever tables
+// that one touched (a table added to the description is covered at once). Call it at the start
+// of init(): the first call remembers the database as the fixture left it, later calls restore
+// that. Tables whose rows did not change are left alone; the in-memory stock text index starts
+// over.
+Status reset(const QSqlDatabase &db);
+
 // Installation settings on this run's engine and server, with the working folder given and a
 // database prefix of its own (so that the installation's databases never meet fresh()'s).
 // The caller drops the databases it installs.
