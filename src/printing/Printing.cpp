@@ -130,6 +130,28 @@ Result<QSqlRecord> headerRow(const Session &session, const QString &statement,
 
 } // namespace
 
+void set_document_variables(Input &in, const Globals &g, const DocumentVariables &v)
+{
+    setShopVariables(in, g);
+    in.setVariable(QStringLiteral("zv_codename"), v.kindName);
+    in.setVariable(QStringLiteral("zv_khmc"), v.party);
+    in.setVariable(QStringLiteral("zv_lxdh"), v.phone);
+    in.setVariable(QStringLiteral("zv_lxr"), v.contact);
+    in.setVariable(QStringLiteral("zv_date"), v.date);
+    in.setVariable(QStringLiteral("zv_time"), v.time);
+    in.setVariable(QStringLiteral("zv_code"), v.number);
+    in.setVariable(QStringLiteral("zv_fkfs"), v.fkfs);
+    in.setVariable(QStringLiteral("zv_fplx"), v.fplx);
+    in.setVariable(QStringLiteral("zv_fhfs"), v.fhfs);
+    in.setVariable(QStringLiteral("zv_dbfs"), v.dbfs);
+    in.setVariable(QStringLiteral("zv_zdy"), v.zdy);
+    in.setVariable(QStringLiteral("zv_yf"), v.freight);
+    in.setVariable(QStringLiteral("zv_yh"), v.discount);
+    in.setVariable(QStringLiteral("zv_ssje"), v.total);
+    in.setVariable(QStringLiteral("zv_ssje_dx"), capitals(v.total));
+    in.setVariable(QStringLiteral("zv_bcsk"), v.paid);
+}
+
 Result<Input> document_print_input(const Session &session, DocumentSide side, const QString &number,
                                    bool finance)
 {
@@ -170,25 +192,27 @@ Result<Input> document_print_input(const Session &session, DocumentSide side, co
     const QSqlRecord &h = *row;
     const auto value = [&](const char *field) { return h.value(QString::fromLatin1(field)); };
 
+    DocumentVariables v;
+    v.kindName = document_kind_name(number, side, finance);
+    v.party = value("party").toString();
+    v.phone = value("phone").toString();
+    v.contact = value("lxr").toString();
+    v.date = dateText(value("zvdate"), QStringLiteral("yyyy.MM.dd"));
+    v.time = timeText(value("zvtime"));
+    v.number = h.isEmpty() ? number : value("zvcode").toString();
+    v.fkfs = value("fkfs").toString();
+    v.fplx = value("fplx").toString();
+    v.fhfs = value("fhfs").toString();
+    v.dbfs = value("dbfs").toString();
+    v.zdy = value("zdy").toString();
+    v.freight = value("freight").toDouble();
+    v.discount = value("discount").toDouble();
+    v.total = (finance ? value("settled") : value("billed")).toDouble();
+    v.paid = value("paid").toDouble();
+
     Input in;
     in.addDataset(*dataset);
-    setShopVariables(in, session.globals());
-    in.setVariable(QStringLiteral("zv_codename"), document_kind_name(number, side, finance));
-    in.setVariable(QStringLiteral("zv_khmc"), value("party").toString());
-    in.setVariable(QStringLiteral("zv_lxdh"), value("phone").toString());
-    in.setVariable(QStringLiteral("zv_lxr"), value("lxr").toString());
-    in.setVariable(QStringLiteral("zv_date"),
-                   dateText(value("zvdate"), QStringLiteral("yyyy.MM.dd")));
-    in.setVariable(QStringLiteral("zv_time"), timeText(value("zvtime")));
-    in.setVariable(QStringLiteral("zv_code"), h.isEmpty() ? number : value("zvcode").toString());
-    for (const char *field : {"fkfs", "fplx", "fhfs", "dbfs", "zdy"})
-        in.setVariable(QStringLiteral("zv_") + QLatin1String(field), value(field).toString());
-    in.setVariable(QStringLiteral("zv_yf"), value("freight").toDouble());
-    in.setVariable(QStringLiteral("zv_yh"), value("discount").toDouble());
-    const double total = (finance ? value("settled") : value("billed")).toDouble();
-    in.setVariable(QStringLiteral("zv_ssje"), total);
-    in.setVariable(QStringLiteral("zv_ssje_dx"), capitals(total));
-    in.setVariable(QStringLiteral("zv_bcsk"), value("paid").toDouble());
+    set_document_variables(in, session.globals(), v);
     return in;
 }
 

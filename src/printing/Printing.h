@@ -45,6 +45,28 @@ enum class DocumentSide
 // print of a sales document has its own names. Purchase documents have no finance print.
 QString document_kind_name(const QString &number, DocumentSide side, bool finance);
 
+// The variables of a document print, from its header or from the settlement dialog that is
+// about to write it.
+struct DocumentVariables
+{
+    QString kindName;                    // zv_codename: "销售单"
+    QString party;                       // zv_khmc: customer or supplier
+    QString phone;                       // zv_lxdh
+    QString contact;                     // zv_lxr
+    QString date;                        // zv_date: "yyyy.MM.dd"
+    QString time;                        // zv_time: "H:mm:ss"
+    QString number;                      // zv_code
+    QString fkfs, fplx, fhfs, dbfs, zdy; // zv_fkfs, zv_fplx, zv_fhfs, zv_dbfs, zv_zdy
+    double freight = 0.0;                // zv_yf
+    double discount = 0.0;               // zv_yh
+    double total = 0.0;                  // zv_ssje, and in capitals zv_ssje_dx
+    double paid = 0.0;                   // zv_bcsk
+};
+
+// Sets a document print's variables and the shop's details (zv_title, zv_gsdz, zv_gsdh,
+// zv_gscz, zv_sj, zv_zjxx, zv_zycp, zv_bank1, zv_bank2).
+void set_document_variables(Input &in, const Globals &globals, const DocumentVariables &values);
+
 // The datasets and variables of a document print: FR_DataSet (the lines: as billed, or for the
 // finance print at the actual sales prices) and the document variables of the header and the
 // shop's details.

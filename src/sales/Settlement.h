@@ -2,6 +2,7 @@
 
 #include "Documents.h"
 #include "Result.h"
+#include "SettlementMoney.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -11,28 +12,6 @@ struct Globals;
 // Settling a sales-side document: the money fields of the settlement dialog, the customer's
 // credit check, and the settlement itself (posting, header, customer, money account) in one
 // transaction.
-
-// The settlement dialog's money fields.
-struct SettlementMoney
-{
-    double pjje = 0.0;   // parts amount (sum of the lines' sales amounts), read-only
-    double yf_je = 0.0;  // freight
-    double yh_zk = 1.0;  // discount rate: 1 no discount, 0.9 ten per cent off
-    double yh_je = 0.0;  // discount amount
-    double yfje = 0.0;   // receivable, read-only
-    double bcfk = 0.0;   // received now
-    QString paymentFlag; // `bs` of the payment method: "1" paid on the spot
-
-    // Receivable = parts + freight − discount; received proposed = the receivable when paid on
-    // the spot, else 0. Run after every change of freight, discount or payment method.
-    void recompute();
-    // A new discount rate sets the discount to parts − rate × parts, then recomputes.
-    void setRate(double rate);
-};
-
-double settlement_receivable(double pjje, double yf_je, double yh_je);
-double settlement_discount_for_rate(double pjje, double rate);
-double settlement_proposed_receipt(double yfje, const QString &paymentFlag);
 
 // An entry of a settlement pick list from the data dictionary: a payment method (`bs` its
 // paid-on-the-spot flag, `szzh` its money account) or an invoice type (`bs` its tax rate).
