@@ -43,7 +43,7 @@ public:
     void release() { m_document.release(); }
 
     const DocumentMemory &documentMemory() const override { return m_document.memory(); }
-    DocumentKind documentKind() const override { return DocumentKind::SalesOrder; }
+    const DocumentWindowKind &windowKind() const override { return sales_order_window(); }
     QString customerName() const override { return customer; }
     QString priceLevel() const override { return QString(); }
     double proposedPrice(qint64) const override { return proposed; }
@@ -173,8 +173,7 @@ void TestLineDialogs::initTestCase()
 
 void TestLineDialogs::init()
 {
-    for (const char *table : {"Stock", "SalesList", "UrgentFiles", "StorageList", "Sales"})
-        QVERIFY(m_d->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+    SHOP_VERIFY_OK(testdb::reset(m_d->db()));
     setParam(QStringLiteral("cksl"), QStringLiteral("0"));
     setParam(QStringLiteral("ckcb"), QStringLiteral("0"));
     m_host = std::make_unique<TestHost>(m_d->session());

@@ -3,10 +3,13 @@
 #include "Driver.h"
 #include "FooterGrid.h"
 #include "Globals.h"
+#include "Modal.h"
 #include "Passwords.h"
 #include "ReportRenderer.h"
 #include "Session.h"
 #include "TForm_xs_xsd.h"
+#include "TForm_xs_xsd_search.h"
+#include "TForm_zorvane.h"
 #include "TestDb.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +56,12 @@ private Q_SLOTS:
     void settlementChoices_data();
     void settlementChoices();
     void billingClerk();
+
+    void escClosesOnlyTheCustomerList();
+    void homeReachesTheCustomerBox();
+    void clearedCustomerTakesItsDetails();
+    void settlementMoneyTakesOnlyNumbers();
+    void frameFollowsItsDescription();
 
 private:
     qint64 stock(const QString &code, const QString &name, const QString &initials, double sl,
@@ -1008,6 +1018,218 @@ void TestSalesOrder::billingClerk()
         d->query(QStringLiteral("SELECT zdy FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
         QStringLiteral("赵六"));
     QCOMPARE(d->find<QLineEdit>(QStringLiteral("zdy"))->text(), QStringLiteral("赵六"));
+}
+
+// Esc while the customer drop-down is open closes only the drop-down: the window stays, and the
+// half-typed name is not saved as the document's customer (it was, with the window closed).
+void TestSalesOrder::escClosesOnlyTheCustomerList()
+{
+    stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
+    customer(QStringLiteral("宏达汽修"), QStringLiteral("138"), QStringLiteral("张"));
+    QVERIFY(d->open(QStringLiteral("XS_A")));
+    const QString zvcode = number();
+    QVERIFY(addPart(QStringLiteral("SCP"), QStringLiteral("1")));
+    FooterGrid *list = grid(QStringLiteral("GridEh_khmc"));
+    auto *khmc = d->find<QLineEdit>(QStringLiteral("khmc"));
+
+    // From the box, and from inside the drop-down.
+    for (const char *where : {"khmc", "GridEh_khmc"}) {
+        QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("宏达")));
+        QVERIFY(list->isVisible());
+        if (QLatin1String(where) == QLatin1String("GridEh_khmc")) {
+            QVERIFY(d->key(QStringLiteral("khmc"), Qt::Key_Down));
+            QVERIFY(list->view()->hasFocus());
+        }
+        QVERIFY(d->key(QLatin1String(where), Qt::Key_Escape));
+        QVERIFY2(d->window(QStringLiteral("TForm_xs_xsd")), where);
+        QVERIFY(!list->isVisible());
+        QVERIFY(khmc->hasFocus());
+        QCOMPARE(khmc->text(), QStringLiteral("宏达"));
+        QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode})
+                     .toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(
+            d->query(QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {zvcode})
+                .toInt(),
+            1);
+    }
+    // With the drop-down closed, Esc closes the window as always.
+    QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_Escape));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd")); }));
+    QVERIFY(d->unreadNotices().isEmpty());
+}
+
+// Home reaches the customer box from every text box of the window (a text box took the key for
+// its own cursor).
+void TestSalesOrder::homeReachesTheCustomerBox()
+{
+    QVERIFY(d->open(QStringLiteral("XS_A")));
+    auto *khmc = d->find<QLineEdit>(QStringLiteral("khmc"));
+    for (const char *box : {"pjmc", "pjbm", "txm", "cx", "dh", "lxr"}) {
+        QVERIFY(d->type(QLatin1String(box), QStringLiteral("12")));
+        QVERIFY(!khmc->hasFocus());
+        QVERIFY(d->key(QLatin1String(box), Qt::Key_Home));
+        QVERIFY2(khmc->hasFocus(), box);
+    }
+    // In the customer box Home is the cursor's.
+    QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("路人")));
+    QVERIFY(d->key(QStringLiteral("khmc"), Qt::Key_Home));
+    QVERIFY(khmc->hasFocus());
+    QCOMPARE(khmc->cursorPosition(), 0);
+}
+
+// Clearing the customer box takes the chosen customer's phone, contact, debt and last price
+// with it (they stayed on screen and were saved with the next customer typed).
+void TestSalesOrder::clearedCustomerTakesItsDetails()
+{
+    const QString shop = d->globals().ShopCode;
+    const qint64 id = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+                            QStringLiteral("SCP"), 10, 60, 100);
+    customer(QStringLiteral("宏达汽修"), QStringLiteral("13800000000"), QStringLiteral("张经理"));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, "
+                                   "C_ysje, oper_zv) VALUES ('XS-20260101-001', '0', '4', "
+                                   "'2026-01-01', '宏达汽修', 88, 0, ?)"),
+                    {shop}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO SalesList (zvcode, glid_kc, pjbm, pjmc, sl, xsdj, "
+                                   "kddj, kd_bs, oper_zv) VALUES ('XS-20260101-001', ?, 'BRK-1', "
+                                   "'刹车片', 1, 88, 88, '1', ?)"),
+                    {id, shop}));
+    QVERIFY(d->open(QStringLiteral("XS_A")));
+    QVERIFY(d->type(QStringLiteral("pjmc"), QStringLiteral("SCP")));
+    QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("宏达")));
+    QVERIFY(d->key(QStringLiteral("GridEh_khmc"), Qt::Key_Return));
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("dh"))->text(), QStringLiteral("13800000000"));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("L_qkzje"))->text(), QStringLiteral("￥88.00"));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("L_xsdj"))->text(), QStringLiteral("￥88.00"));
+
+    QVERIFY(d->type(QStringLiteral("khmc"), QString()));
+    for (const char *box : {"dh", "lxr"})
+        QVERIFY2(d->find<QLineEdit>(QLatin1String(box))->text().isEmpty(), box);
+    for (const char *label : {"L_qkzje", "L_xsdj"})
+        QVERIFY2(d->find<QLabel>(QLatin1String(label))->text().isEmpty(), label);
+    // The hidden cost belongs to the stock row and stays.
+    QCOMPARE(d->find<QLabel>(QStringLiteral("L_jhdj"))->text(), QStringLiteral("￥60.00"));
+}
+
+// Every money box of the settlement dialog refuses what is not a number as it is typed (the
+// freight box took letters and complained only when it was left).
+void TestSalesOrder::settlementMoneyTakesOnlyNumbers()
+{
+    stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
+    QVERIFY(d->open(QStringLiteral("XS_A")));
+    QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("路人")));
+    QVERIFY(addPart(QStringLiteral("SCP"), QStringLiteral("3")));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->window(QStringLiteral("TForm_xs_xsd_js")));
+    struct Case
+    {
+        const char *box;
+        const char *typed;
+        const char *shown;
+        const char *receivable; // of parts worth 300.00
+    };
+    const Case cases[] = {
+        {"yf_je", "12a", "12.00", "312.00"}, // letters after digits
+        {"yf_je", "abc", "12.00", "312.00"}, // only letters: the value stays
+        {"yh_je", "5x0", "50.00", "262.00"},
+        {"bcfk", "1e5", "15.00", "262.00"},
+    };
+    for (const Case &c : cases) {
+        const QString box = QLatin1String(c.box);
+        QVERIFY(d->type(box, QString::fromLatin1(c.typed)));
+        for (const QChar ch : d->find<QLineEdit>(box)->text())
+            QVERIFY2(!ch.isLetter(), c.typed);
+        QVERIFY(d->key(box, Qt::Key_Return));
+        QVERIFY2(d->unreadNotices().isEmpty(), qPrintable(d->unreadNotices().join(u'|')));
+        QCOMPARE(d->find<QLineEdit>(box)->text(), QLatin1String(c.shown));
+        QCOMPARE(d->find<QLineEdit>(QStringLiteral("yfje"))->text(), QLatin1String(c.receivable));
+    }
+}
+
+namespace {
+
+// A kind of document window made up for the test: the sales order's description with every
+// name, text and right changed, on the pre-sale's numbers.
+const DocumentWindowKind &madeUpKind()
+{
+    static const DocumentWindowKind kind = [] {
+        DocumentWindowKind k = sales_order_window();
+        k.kind = DocumentKind::PreSale;
+        k.className = QStringLiteral("TForm_test_doc");
+        k.caption = QStringLiteral("测试单");
+        k.addDialog = QStringLiteral("TForm_test_doc_add");
+        k.editDialog = QStringLiteral("TForm_test_doc_edit");
+        k.urgentDialog.clear(); // no urgent parts
+        k.settleDialog = QStringLiteral("TForm_test_doc_js");
+        k.settleCaption = QStringLiteral("测试");
+        k.settleButton = QStringLiteral("测试(F1)");
+        k.repaymentDate = false;
+        k.oldRight = QStringLiteral("zv901");
+        k.voidRight = QStringLiteral("zv902");
+        k.searchKind = QStringLiteral("TSD");
+        k.creditCheck = false;
+        k.extraLineColumns = {ExtraLineColumn{QStringLiteral("th_bs"), QStringLiteral(" ")}};
+        return k;
+    }();
+    return kind;
+}
+
+} // namespace
+
+// The frame takes everything that tells a kind apart from its description: a window of another
+// kind is a description and a constructor.
+void TestSalesOrder::frameFollowsItsDescription()
+{
+    stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
+    customer(QStringLiteral("远东运输"), QStringLiteral("021"), QStringLiteral("刘"),
+             QStringLiteral("0"), 10.0, true);
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, "
+                                   "C_ysje, oper_zv) VALUES ('XS-20260101-001', '0', '4', "
+                                   "'2026-01-01', '远东运输', 500, 0, ?)"),
+                    {d->globals().ShopCode}));
+    d->globals().UserRights = QStringLiteral("*zv901*");
+    openModal(new SalesDocumentWindow(d->session(), madeUpKind(),
+                                      billing_for_current_user(d->globals()), d->mainWindow()));
+    QVERIFY(d->waitFor([this] { return d->window(QStringLiteral("TForm_test_doc")); }));
+    QWidget *window = d->window(QStringLiteral("TForm_test_doc"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("测试单"));
+    QVERIFY2(number().startsWith(QStringLiteral("YS-")), qPrintable(number()));
+    QVERIFY(d->find<QPushButton>(QStringLiteral("But_1"))->isEnabled());
+    QVERIFY(!d->find<QPushButton>(QStringLiteral("But_2"))->isEnabled());
+    QVERIFY(!d->find<QPushButton>(QStringLiteral("But_9"))->isVisible());
+    QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("测试(F1)"));
+    QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->columnFields().first(), QStringLiteral("th_bs"));
+
+    // No credit check: the customer over the limit is taken.
+    QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("远东")));
+    QVERIFY(d->key(QStringLiteral("GridEh_khmc"), Qt::Key_Return));
+    QVERIFY(d->unreadNotices().isEmpty());
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QStringLiteral("远东运输"));
+
+    // The dialogs carry the kind's names.
+    QVERIFY(d->key(QStringLiteral("TForm_test_doc"), Qt::Key_Insert));
+    QVERIFY(d->window(QStringLiteral("TForm_xs_xsd_search")));
+    auto *search =
+        qobject_cast<TForm_xs_xsd_search *>(d->window(QStringLiteral("TForm_xs_xsd_search")));
+    QVERIFY(search);
+    QCOMPARE(search->kind(), QStringLiteral("TSD"));
+    QVERIFY(d->key(QStringLiteral("TForm_xs_xsd_search"), Qt::Key_Escape));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd_search")); }));
+    window->activateWindow();
+    QVERIFY(d->waitFor([window] { return QApplication::activeWindow() == window; }));
+    QVERIFY(d->type(QStringLiteral("pjmc"), QStringLiteral("SCP")));
+    QVERIFY(d->key(QStringLiteral("pjmc"), Qt::Key_Return));
+    QVERIFY(d->window(QStringLiteral("TForm_test_doc_add")));
+    QVERIFY(d->type(QStringLiteral("sl"), QStringLiteral("1")));
+    QVERIFY(d->press(QStringLiteral("saveButton")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_test_doc_add")); }));
+    window->activateWindow();
+    QVERIFY(d->waitFor([window] { return QApplication::activeWindow() == window; }));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->window(QStringLiteral("TForm_test_doc_js")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("测试"));
+    QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("测试(F1)"));
+    QVERIFY(!d->find<QPushButton>(QStringLiteral("SpeedButton1"))->isVisible());
 }
 
 SHOP_DB_TEST_MAIN(TestSalesOrder)

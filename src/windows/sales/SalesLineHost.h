@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Billing.h"
+#include "DocumentWindowKind.h"
 #include "Documents.h"
 
 #include <QString>
@@ -19,8 +20,9 @@ public:
     // lines then) and the old_ values of a document opened again.
     virtual const DocumentMemory &documentMemory() const = 0;
     QString documentNumber() const { return documentMemory().zvcode; }
-    // The document's kind (sales order, pre-sale, quotation, transfer out, return).
-    virtual DocumentKind documentKind() const = 0;
+    // The window's kind (sales order, pre-sale, quotation, transfer out, return): the dialogs
+    // take their class names and kind-specific texts from it.
+    virtual const DocumentWindowKind &windowKind() const = 0;
 
     // The customer box as it stands ("" when blank).
     virtual QString customerName() const = 0;

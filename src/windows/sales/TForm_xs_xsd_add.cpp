@@ -16,7 +16,7 @@
 
 TForm_xs_xsd_add::TForm_xs_xsd_add(Session &session, SalesLineHost &host, qint64 stockId,
                                    QWidget *parent)
-    : SalesLineDialog(session, host, QStringLiteral("TForm_xs_xsd_add"), QStringLiteral("添加配件"),
+    : SalesLineDialog(session, host, host.windowKind().addDialog, QStringLiteral("添加配件"),
                       sales_line_fields(), parent),
       m_stockId(stockId)
 {

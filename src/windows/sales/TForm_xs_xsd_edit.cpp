@@ -17,8 +17,8 @@ QString lineGone()
 
 TForm_xs_xsd_edit::TForm_xs_xsd_edit(Session &session, SalesLineHost &host, qint64 lineId,
                                      QWidget *parent)
-    : SalesLineDialog(session, host, QStringLiteral("TForm_xs_xsd_edit"),
-                      QStringLiteral("修改配件"), sales_line_fields(), parent),
+    : SalesLineDialog(session, host, host.windowKind().editDialog, QStringLiteral("修改配件"),
+                      sales_line_fields(), parent),
       m_lineId(lineId)
 {
 }

@@ -35,7 +35,7 @@ QList<PartFormField> urgentFields()
 } // namespace
 
 TForm_xs_xsd_jj::TForm_xs_xsd_jj(Session &session, SalesLineHost &host, QWidget *parent)
-    : SalesLineDialog(session, host, QStringLiteral("TForm_xs_xsd_jj"), QStringLiteral("急件"),
+    : SalesLineDialog(session, host, host.windowKind().urgentDialog, QStringLiteral("急件"),
                       urgentFields(), parent)
 {
     build();
@@ -43,7 +43,7 @@ TForm_xs_xsd_jj::TForm_xs_xsd_jj(Session &session, SalesLineHost &host, QWidget 
 
 TForm_xs_xsd_jj::TForm_xs_xsd_jj(Session &session, SalesLineHost &host,
                                  const UrgentFromStock &fromStock, QWidget *parent)
-    : SalesLineDialog(session, host, QStringLiteral("TForm_xs_xsd_jj"), QStringLiteral("急件"),
+    : SalesLineDialog(session, host, host.windowKind().urgentDialog, QStringLiteral("急件"),
                       urgentFields(), parent),
       m_fromStock(fromStock)
 {
@@ -141,7 +141,7 @@ void TForm_xs_xsd_jj::pickName()
 {
     QLineEdit *name = m_form->nameBox();
     openModal(new TForm_zl_pjmc_xz(
-                  m_session, QStringLiteral("XS"),
+                  m_session, m_host.windowKind().partNameKind,
                   [name](const QString &chosen) { name->setText(chosen); }, this),
               [name](int) { name->setFocus(); });
 }
@@ -159,7 +159,8 @@ void TForm_xs_xsd_jj::save()
     part.nhrq = m_nhrq->date().toString(QStringLiteral("yyyy-MM-dd"));
 
     if (const UrgentRefusal refusal = urgent_part_check(part); refusal != UrgentRefusal::None) {
-        refuse(urgent_refusal_message(refusal),
+        refuse(refusal == UrgentRefusal::FetchedBelowSold ? m_host.windowKind().urgentQuantityNotice
+                                                          : urgent_refusal_message(refusal),
                refusal == UrgentRefusal::NoName ? QStringLiteral("pjmc") : QStringLiteral("rksl"));
         return;
     }

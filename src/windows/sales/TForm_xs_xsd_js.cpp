@@ -1,30 +1,29 @@
 #include "TForm_xs_xsd_js.h"
 
-#include "Capitals.h"
-
 #include "DatabaseError.h"
 #include "Designer.h"
 #include "Dialect.h"
+#include "DocumentWindowKind.h"
 #include "FocusChain.h"
 #include "Messages.h"
 #include "MoneyEdit.h"
+#include "MoneyPanel.h"
 #include "PinyinComboBox.h"
 #include "PrintJobs.h"
 #include "Printing.h"
+#include "SalesDocumentWindow.h"
 #include "Session.h"
-#include "TForm_xs_xsd.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,11 +38,12 @@ PinyinComboBox *pickList(const QString &name, bool pickOnly, QWidget *parent)
 
 } // namespace
 
-TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, TForm_xs_xsd &window, QWidget *parent)
+TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, SalesDocumentWindow &window, QWidget *parent)
     : ShopDialog(parent), m_session(session), m_window(window)
 {
-    setObjectName(QStringLiteral("TForm_xs_xsd_js"));
-    setCaption(QStringLiteral("销售"));
+    const DocumentWindowKind &kind = window.windowKind();
+    setObjectName(kind.settleDialog);
+    setCaption(kind.settleCaption);
 
     m_zvcode = new QLineEdit(window.documentNumber(), this);
     m_zvcode->setObjectName(QStringLiteral("zvcode"));
@@ -51,23 +51,7 @@ TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, TForm_xs_xsd &window, QWidget
     m_khmc = new QLineEdit(window.customerName(), this);
     m_khmc->setObjectName(QStringLiteral("khmc"));
     m_khmc->setReadOnly(true);
-    auto money = [this](const QString &name, bool readOnly) {
-        auto *box = new MoneyEdit(this);
-        box->setObjectName(name);
-        box->setReadOnly(readOnly);
-        return box;
-    };
-    m_pjje = money(QStringLiteral("pjje"), true);
-    m_yf_je = money(QStringLiteral("yf_je"), false);
-    m_yh_zk = new QDoubleSpinBox(this);
-    m_yh_zk->setObjectName(QStringLiteral("yh_zk"));
-    m_yh_zk->setDecimals(2);
-    m_yh_zk->setRange(0.0, 10.0);
-    m_yh_zk->setSingleStep(0.05);
-    m_yh_zk->setValue(1.0);
-    m_yh_je = money(QStringLiteral("yh_je"), false);
-    m_yfje = money(QStringLiteral("yfje"), true);
-    m_bcfk = money(QStringLiteral("bcfk"), false);
+    m_money = new MoneyPanel(this);
     m_fkfs = pickList(QStringLiteral("fkfs"), true, this);
     m_fplx = pickList(QStringLiteral("fplx"), true, this);
     m_zvdate = new QDateEdit(this);
@@ -84,42 +68,40 @@ TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, TForm_xs_xsd &window, QWidget
     m_cksh->setObjectName(QStringLiteral("cksh"));
     m_ckdy = new QCheckBox(QStringLiteral("打印单据"), this);
     m_ckdy->setObjectName(QStringLiteral("ckdy"));
-    m_ok = new QPushButton(QStringLiteral("结算(F1)"), this);
+    m_ok = new QPushButton(kind.settleButton, this);
     m_ok->setObjectName(QStringLiteral("But_js"));
     m_cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
     m_cancel->setObjectName(QStringLiteral("But_qx"));
     m_repayment = new QPushButton(QStringLiteral("..."), this);
     m_repayment->setObjectName(QStringLiteral("SpeedButton1"));
     m_repayment->setToolTip(QStringLiteral("设置[还款日期]"));
+    m_repayment->setVisible(kind.repaymentDate);
     // The repayment-date dialog is not part of the program yet.
     m_repayment->setEnabled(false);
 
-    auto *form = new QGridLayout;
-    auto row = [&](int r, int c, const QString &label, QWidget *w) {
-        form->addWidget(new QLabel(label, this), r, c);
-        form->addWidget(w, r, c + 1);
+    auto *head = new QGridLayout;
+    head->addWidget(new QLabel(QStringLiteral("业务单号:"), this), 0, 0);
+    head->addWidget(m_zvcode, 0, 1);
+    head->addWidget(new QLabel(QStringLiteral("客户名称:"), this), 0, 2);
+    head->addWidget(m_khmc, 0, 3);
+    auto *lists = new QGridLayout;
+    auto row = [&](int r, const QString &label, QWidget *w) {
+        lists->addWidget(new QLabel(label, this), r, 0);
+        lists->addWidget(w, r, 1);
     };
-    row(0, 0, QStringLiteral("业务单号:"), m_zvcode);
-    row(0, 2, QStringLiteral("客户名称:"), m_khmc);
-    row(1, 0, QStringLiteral("配件金额:"), m_pjje);
-    row(1, 2, QStringLiteral("付款方式:"), m_fkfs);
-    row(2, 0, QStringLiteral("运输费用:"), m_yf_je);
-    row(2, 2, QStringLiteral("发票类型:"), m_fplx);
-    auto *rate = new QHBoxLayout;
-    rate->addWidget(m_yh_zk);
-    rate->addWidget(new QLabel(QStringLiteral("折"), this));
-    rate->addWidget(new QLabel(QStringLiteral("折扣: 1为不打折"), this));
-    rate->addWidget(new QLabel(QStringLiteral("0.9为打9折"), this));
-    form->addLayout(rate, 3, 1);
-    row(3, 2, QStringLiteral("业务日期:"), m_zvdate);
-    row(4, 0, QStringLiteral("优惠金额:"), m_yh_je);
-    row(4, 2, QStringLiteral("业务员:"), m_ywy);
-    row(5, 0, QStringLiteral("应收总额:"), m_yfje);
-    row(5, 2, QStringLiteral("收款帐户:"), m_szzh);
-    row(6, 0, QStringLiteral("本次收款:"), m_bcfk);
-    row(6, 2, QStringLiteral("运输方式:"), m_fhfs);
-    row(7, 0, QStringLiteral("单据备注:"), m_djbz);
-    row(7, 2, QStringLiteral("包 装:"), m_dbfs);
+    row(0, QStringLiteral("付款方式:"), m_fkfs);
+    row(1, QStringLiteral("发票类型:"), m_fplx);
+    row(2, QStringLiteral("业务日期:"), m_zvdate);
+    row(3, QStringLiteral("业务员:"), m_ywy);
+    row(4, QStringLiteral("收款帐户:"), m_szzh);
+    row(5, QStringLiteral("运输方式:"), m_fhfs);
+    row(6, kind.packingLabel, m_dbfs);
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(m_money);
+    columns->addLayout(lists);
+    auto *remark = new QHBoxLayout;
+    remark->addWidget(new QLabel(QStringLiteral("单据备注:"), this));
+    remark->addWidget(m_djbz);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cksh);
     buttons->addWidget(m_ckdy);
@@ -128,16 +110,16 @@ TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, TForm_xs_xsd &window, QWidget
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     auto *outer = new QVBoxLayout(this);
-    outer->addLayout(form);
+    outer->addLayout(head);
+    outer->addLayout(columns);
+    outer->addLayout(remark);
     outer->addLayout(buttons);
     enableFocusChain();
 
-    m_money.pjje = dialect::round2(window.linesXsje());
+    SettlementMoney start;
+    start.pjje = dialect::round2(window.linesXsje());
+    m_money->setMoney(start);
 
-    connect(m_yf_je, &MoneyEdit::valueChanged, this, &TForm_xs_xsd_js::freightOrDiscountChanged);
-    connect(m_yh_je, &MoneyEdit::valueChanged, this, &TForm_xs_xsd_js::freightOrDiscountChanged);
-    connect(m_yh_zk, &QDoubleSpinBox::valueChanged, this, &TForm_xs_xsd_js::rateChanged);
-    connect(m_bcfk, &MoneyEdit::valueChanged, this, [this](double v) { m_money.bcfk = v; });
     connect(m_fkfs, &QComboBox::textActivated, this, &TForm_xs_xsd_js::paymentChosen);
     connect(m_fkfs, &PinyinComboBox::itemChosen, this, &TForm_xs_xsd_js::paymentChosen);
     connect(m_fplx, &QComboBox::textActivated, this, &TForm_xs_xsd_js::invoiceChosen);
@@ -160,15 +142,21 @@ TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, TForm_xs_xsd &window, QWidget
         &TForm_xs_xsd_js::openDesigner);
 }
 
+const SettlementMoney &TForm_xs_xsd_js::money() const
+{
+    return m_money->money();
+}
+
 void TForm_xs_xsd_js::firstShow()
 {
     m_showing = true;
-    m_yf_je->setFocus();
+    m_money->freightBox()->setFocus();
     fillLists();
     const Globals &g = m_session.globals();
-    auto start = settlement_start(m_session.db(), g, m_window.documentMemory(), m_money.pjje);
+    auto start = settlement_start_for(m_session.db(), g, m_window.windowKind(),
+                                      m_window.documentMemory(), m_money->money().pjje);
     if (database_ok(start)) {
-        m_money = start->money;
+        m_money->setMoney(start->money);
         const QDate date = QDate::fromString(start->zvdate, QStringLiteral("yyyy-MM-dd"));
         m_zvdate->setDate(date.isValid() ? date : QDate::currentDate());
         m_fkfs->setText(start->fkfs);
@@ -183,7 +171,6 @@ void TForm_xs_xsd_js::firstShow()
     m_cksh->setChecked(g.param(QStringLiteral("cksh")) == u"1");
     m_ckdy->setChecked(g.param(QStringLiteral("ckdy")) == u"1");
     m_showing = false;
-    showMoney();
 }
 
 void TForm_xs_xsd_js::fillLists()
@@ -196,9 +183,14 @@ void TForm_xs_xsd_js::fillLists()
         box->clear();
         box->clearMatchList();
         auto choices = dictionary_choices(db, g, kind);
-        if (database_ok(choices))
-            for (const DictionaryChoice &c : *choices)
+        if (database_ok(choices)) {
+            const QList<DictionaryChoice> offered =
+                box == m_fkfs
+                    ? offered_payment_methods(*choices, m_window.windowKind().paymentMethods)
+                    : *choices;
+            for (const DictionaryChoice &c : offered)
                 box->addMatchItem(c.name, c.bs);
+        }
         box->reset();
     }
     for (const auto &[box, kind] : {std::pair{m_szzh, QStringLiteral("收支帐户")},
@@ -213,29 +205,6 @@ void TForm_xs_xsd_js::fillLists()
     m_ywy->reset();
 }
 
-void TForm_xs_xsd_js::showMoney()
-{
-    m_pjje->setValue(m_money.pjje);
-    m_yf_je->setValue(m_money.yf_je);
-    m_yh_je->setValue(m_money.yh_je);
-    m_yfje->setValue(m_money.yfje);
-    m_bcfk->setValue(m_money.bcfk);
-}
-
-void TForm_xs_xsd_js::freightOrDiscountChanged()
-{
-    m_money.yf_je = m_yf_je->value();
-    m_money.yh_je = m_yh_je->value();
-    m_money.recompute();
-    showMoney();
-}
-
-void TForm_xs_xsd_js::rateChanged()
-{
-    m_money.setRate(m_yh_zk->value());
-    showMoney();
-}
-
 void TForm_xs_xsd_js::paymentChosen(const QString &method)
 {
     if (m_showing)
@@ -245,14 +214,12 @@ void TForm_xs_xsd_js::paymentChosen(const QString &method)
     if (!database_ok(choice))
         return;
     if (*choice) {
-        m_money.paymentFlag = (*choice)->bs;
         m_szzh->setText((*choice)->szzh);
+        m_money->setPaymentFlag((*choice)->bs);
     } else {
-        m_money.paymentFlag = QStringLiteral("0");
         m_szzh->reset();
+        m_money->setPaymentFlag(QStringLiteral("0"));
     }
-    m_money.recompute();
-    showMoney();
 }
 
 void TForm_xs_xsd_js::invoiceChosen(const QString &type)
@@ -271,9 +238,8 @@ bool TForm_xs_xsd_js::eventFilter(QObject *watched, QEvent *event)
 void TForm_xs_xsd_js::settle()
 {
     // A value still being typed counts.
-    for (MoneyEdit *box : {m_yf_je, m_yh_je, m_bcfk})
-        if (box->hasFocus() && !box->commit())
-            return;
+    if (!m_money->commitTyping())
+        return;
     if (m_fkfs->text().trimmed().isEmpty()) {
         msg::notice(settlenotice::noPaymentMethod());
         m_fkfs->setFocus();
@@ -288,7 +254,7 @@ void TForm_xs_xsd_js::settle()
     in.zvcode = m_window.documentNumber();
     in.auditFirst = m_cksh->isChecked();
     in.zvdate = dialect::dateText(m_zvdate->date());
-    in.money = m_money;
+    in.money = m_money->money();
     in.fkfs = m_fkfs->text();
     in.fplx = m_fplx->text();
     in.fplx_sl = m_taxRate;
@@ -318,21 +284,24 @@ void TForm_xs_xsd_js::openDesigner()
     report::Input input = printed ? *printed : report::Input{};
     // The document is not settled yet: the designer shows what this dialog would print.
     const DocumentParty party = m_window.party();
-    input.setVariable(QStringLiteral("zv_khmc"), party.name);
-    input.setVariable(QStringLiteral("zv_lxdh"), party.phone);
-    input.setVariable(QStringLiteral("zv_lxr"), party.contact);
-    input.setVariable(QStringLiteral("zv_zdy"), party.clerk);
-    input.setVariable(QStringLiteral("zv_date"),
-                      m_zvdate->date().toString(QStringLiteral("yyyy.MM.dd")));
-    input.setVariable(QStringLiteral("zv_fkfs"), m_fkfs->text());
-    input.setVariable(QStringLiteral("zv_fplx"), m_fplx->text());
-    input.setVariable(QStringLiteral("zv_fhfs"), m_fhfs->text());
-    input.setVariable(QStringLiteral("zv_dbfs"), m_dbfs->text());
-    input.setVariable(QStringLiteral("zv_yf"), m_money.yf_je);
-    input.setVariable(QStringLiteral("zv_yh"), m_money.yh_je);
-    input.setVariable(QStringLiteral("zv_ssje"), m_money.yfje);
-    auto capitals = amount_in_capitals(m_money.yfje);
-    input.setVariable(QStringLiteral("zv_ssje_dx"), capitals ? *capitals : QString());
-    input.setVariable(QStringLiteral("zv_bcsk"), m_money.bcfk);
-    design_report(m_session, QStringLiteral("xsd"), input, this);
+    const SettlementMoney &money = m_money->money();
+    report::DocumentVariables v;
+    v.kindName = m_window.windowKind().reportName;
+    v.party = party.name;
+    v.phone = party.phone;
+    v.contact = party.contact;
+    v.zdy = party.clerk;
+    v.date = m_zvdate->date().toString(QStringLiteral("yyyy.MM.dd"));
+    v.time = QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
+    v.number = m_window.documentNumber();
+    v.fkfs = m_fkfs->text();
+    v.fplx = m_fplx->text();
+    v.fhfs = m_fhfs->text();
+    v.dbfs = m_dbfs->text();
+    v.freight = money.yf_je;
+    v.discount = money.yh_je;
+    v.total = money.yfje;
+    v.paid = money.bcfk;
+    report::set_document_variables(input, m_session.globals(), v);
+    design_report(m_session, m_window.windowKind().reportTemplate, input, this);
 }

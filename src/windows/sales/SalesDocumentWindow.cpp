@@ -1,0 +1,1020 @@
+#include "SalesDocumentWindow.h"
+
+#include "CostColumns.h"
+#include "DatabaseError.h"
+#include "DocumentLines.h"
+#include "FooterGrid.h"
+#include "GridDropDown.h"
+#include "GridExport.h"
+#include "Messages.h"
+#include "Modal.h"
+#include "PartyRecords.h"
+#include "PinyinComboBox.h"
+#include "Rights.h"
+#include "SalesLines.h"
+#include "SalesPrices.h"
+#include "Session.h"
+#include "Settlement.h"
+#include "TForm_kc_pjtp.h"
+#include "TForm_kh_da.h"
+#include "TForm_xs_xsd_add.h"
+#include "TForm_xs_xsd_cjg.h"
+#include "TForm_xs_xsd_ckc.h"
+#include "TForm_xs_xsd_edit.h"
+#include "TForm_xs_xsd_jj.h"
+#include "TForm_xs_xsd_js.h"
+#include "TForm_xs_xsd_search.h"
+#include "TForm_xs_xsd_ydpj.h"
+#include "TForm_zl_sjzd.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<GridColumn> stockGridColumns()
+{
+    return {GridColumn("pjbm", "配件编码", 14),
+            GridColumn("pjmc", "配件名称", 16),
+            GridColumn("cx", "车型"),
+            GridColumn("cd", "产地", 8),
+            GridColumn("dw", "单位", 5),
+            GridColumn("hw", "货位", 8),
+            GridColumn("ck", "仓库", 8),
+            GridColumn("sl", "数量", 7),
+            GridColumn("jhdj", "进货单价").money().hidden(),
+            GridColumn("xsdj", "销售单价").money(),
+            GridColumn("pfdj", "批发单价").money(),
+            GridColumn("dbdj", "调拨单价").money(),
+            GridColumn("ycdj", "原厂单价").money(),
+            GridColumn("wbdj", "外币单价").money(),
+            GridColumn("pjfl", "配件分类"),
+            GridColumn("pjgg", "配件规格"),
+            GridColumn("cxpp", "车型品牌"),
+            GridColumn("tycx", "通用车型"),
+            GridColumn("tyjh", "通用件号"),
+            GridColumn("ycbm", "原厂编码"),
+            GridColumn("txm", "条形码", 14),
+            GridColumn("pjbz", "配件备注", 20)};
+}
+
+// The line grid: the kind's extra columns first, then the sales columns.
+QList<GridColumn> lineGridColumns(const DocumentWindowKind &kind)
+{
+    QList<GridColumn> columns;
+    for (const ExtraLineColumn &extra : kind.extraLineColumns)
+        columns << GridColumn(extra.field, extra.title, 4);
+    columns << GridColumn("rno", "序号", 5).total() << GridColumn("pjbm", "配件编码", 14).count()
+            << GridColumn("pjmc", "配件名称", 16) << GridColumn("cx", "车型")
+            << GridColumn("cd", "产地", 8) << GridColumn("dw", "单位", 5)
+            << GridColumn("sl", "数量", 7).sum() << GridColumn("xsdj", "销售单价").money()
+            << GridColumn("xsje", "销售金额").money().sum()
+            << GridColumn("kddj", "开单单价").money()
+            << GridColumn("kdje", "开单金额").money().sum() << GridColumn("ck", "仓库", 8)
+            << GridColumn("hw", "货位", 8) << GridColumn("pjbz", "配件备注", 20);
+    return columns;
+}
+
+QLineEdit *labelled(QGridLayout *grid, int row, int column, const QString &label,
+                    const QString &name, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    grid->addWidget(new QLabel(label, parent), row, column);
+    grid->addWidget(box, row, column + 1);
+    return box;
+}
+
+QColor parameterColour(const QString &text)
+{
+    bool ok = false;
+    const uint n = text.trimmed().toUInt(&ok);
+    return ok && n <= 0xFFFFFF ? QColor::fromRgb(QRgb(n)) : QColor();
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+// --- construction --------------------------------------------------------------------------------
+
+SalesDocumentWindow::SalesDocumentWindow(Session &session, const DocumentWindowKind &kind,
+                                         const BillingClerk &clerk, QWidget *parent)
+    : DocumentWindow(session, parent), m_kind(kind), m_clerk(clerk), m_document(session, kind.kind)
+{
+    setObjectName(m_kind.className);
+    setCaption(m_kind.caption);
+    if (m_clerk.zdy.isEmpty())
+        m_clerk.zdy = session.globals().CurrentUserName;
+    buildControls();
+    buildMenus();
+    buildKeys();
+    setFixedSize(1016, 704);
+    // Creation reserves the number; the rest of the reset happens when the window shows.
+    auto reserved = m_document.reserve(m_khmc->text());
+    database_ok(reserved);
+    m_zvcode->setText(m_document.number());
+    m_zdy->setText(m_clerk.zdy);
+}
+
+SalesDocumentWindow::~SalesDocumentWindow() = default;
+
+void SalesDocumentWindow::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    const bool customers = m_kind.party == PartySide::Customer;
+
+    // Search and party boxes.
+    auto *top = new QGridLayout;
+    m_pjmc = labelled(top, 0, 0, QStringLiteral("配件名称:"), QStringLiteral("pjmc"), this);
+    m_pjbm = labelled(top, 0, 2, QStringLiteral("配件编码:"), QStringLiteral("pjbm"), this);
+    m_cx = new PinyinComboBox(this);
+    m_cx->setObjectName(QStringLiteral("cx"));
+    top->addWidget(new QLabel(QStringLiteral("车型:"), this), 0, 4);
+    top->addWidget(m_cx, 0, 5);
+    m_txm = labelled(top, 0, 6, QStringLiteral("条形码:"), QStringLiteral("txm"), this);
+    m_search = new QPushButton(QStringLiteral("速查"), this);
+    m_search->setObjectName(QStringLiteral("But_search"));
+    top->addWidget(m_search, 0, 8);
+
+    m_khmc =
+        labelled(top, 1, 0, customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"),
+                 QStringLiteral("khmc"), this);
+    m_dh = labelled(top, 1, 2, QStringLiteral("电话:"), QStringLiteral("dh"), this);
+    m_lxr = labelled(top, 1, 4, QStringLiteral("联系人:"), QStringLiteral("lxr"), this);
+    m_zdy = labelled(top, 1, 6, QStringLiteral("制单员:"), QStringLiteral("zdy"), this);
+    m_zdy->setReadOnly(true);
+    m_zvcode = labelled(top, 2, 0, QStringLiteral("业务单号:"), QStringLiteral("zvcode"), this);
+    m_zvcode->setReadOnly(true);
+    m_zvcode->setStyleSheet(QStringLiteral("color: red;"));
+
+    m_qkzje = new QLabel(this);
+    m_qkzje->setObjectName(QStringLiteral("L_qkzje"));
+    m_qkzje->setToolTip(QStringLiteral("欠款总金额"));
+    m_qkzje->setStyleSheet(QStringLiteral("color: navy;"));
+    m_xsdj = new QLabel(this);
+    m_xsdj->setObjectName(QStringLiteral("L_xsdj"));
+    m_xsdj->setToolTip(QStringLiteral("上次销售单价"));
+    m_xsdj->setStyleSheet(QStringLiteral("color: red;"));
+    m_jhdj = new QLabel(this);
+    m_jhdj->setObjectName(QStringLiteral("L_jhdj"));
+    m_jhdj->setToolTip(QStringLiteral("隐含成本单价"));
+    m_jhdj->setStyleSheet(QStringLiteral("color: black;"));
+    top->addWidget(m_qkzje, 2, 2, 1, 2);
+    top->addWidget(m_xsdj, 2, 4, 1, 2);
+    top->addWidget(m_jhdj, 2, 6, 1, 2);
+
+    // Price levels: A, B, C, D and the plain retail price (down by default).
+    auto *levels = new QHBoxLayout;
+    m_levels = new QButtonGroup(this);
+    m_levels->setExclusive(true);
+    const QList<std::pair<QString, QString>> levelButtons = {
+        {QStringLiteral("buta"), QStringLiteral("A")},
+        {QStringLiteral("butb"), QStringLiteral("B")},
+        {QStringLiteral("butc"), QStringLiteral("C")},
+        {QStringLiteral("butd"), QStringLiteral("D")},
+        {QStringLiteral("but"), QString()}};
+    for (const auto &[name, level] : levelButtons) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setCheckable(true);
+        b->setText(level.isEmpty() ? QStringLiteral("零") : level);
+        b->setProperty("level", level);
+        b->setFocusPolicy(Qt::NoFocus);
+        m_levels->addButton(b);
+        levels->addWidget(b);
+    }
+    connect(m_levels, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton *b) { m_priceLevel = b->property("level").toString(); });
+    setPriceLevel(QString());
+    levels->addStretch();
+    top->addLayout(levels, 2, 8);
+    outer->addLayout(top);
+
+    // Command buttons.
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](const QString &name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_old = button(QStringLiteral("But_1"), QStringLiteral("旧单(&O)"));
+    m_old->setToolTip(QStringLiteral("快捷键:F8"));
+    m_void = button(QStringLiteral("But_2"), QStringLiteral("作废(&Z)"));
+    m_edit = button(QStringLiteral("But_3"), QStringLiteral("修改配件(&E)"));
+    m_delete = button(QStringLiteral("But_4"), QStringLiteral("删除配件(&D)"));
+    m_settle = button(QStringLiteral("But_js"), m_kind.settleButton);
+    m_urgent = button(QStringLiteral("But_9"), QStringLiteral("急件(&J)"));
+    // A kind without urgent parts has no urgent button.
+    m_urgent->setVisible(!m_kind.urgentDialog.isEmpty());
+    m_advanced = button(QStringLiteral("But_0"), QStringLiteral("查询(Ins)"));
+    m_history = button(QStringLiteral("But_6"), QStringLiteral("销售历史(&X)"));
+    m_orders = button(QStringLiteral("But_8"), QStringLiteral("订单查询(&Y)"));
+    m_purchases = button(QStringLiteral("But_7"), QStringLiteral("进货历史(&R)"));
+    m_menuButton = button(QStringLiteral("But_5"), QStringLiteral("功能按钮"));
+    buttons->addStretch();
+    outer->addLayout(buttons);
+
+    // Stock grid (upper) and line grid (lower).
+    m_stock = new FooterGrid(this);
+    m_stock->setObjectName(QStringLiteral("GridEh_kc"));
+    m_stock->setColumns(stockGridColumns());
+    m_stock->setSelectionColours(QColor(49, 106, 197), Qt::white);
+    outer->addWidget(m_stock, 3);
+
+    m_lines = new FooterGrid(this);
+    m_lines->setObjectName(QStringLiteral("GridEh_xsd"));
+    m_lines->setColumns(lineGridColumns(m_kind));
+    m_lines->setComputedColumn(QStringLiteral("rno"), [](int row) { return QVariant(row + 1); });
+    outer->addWidget(m_lines, 2);
+
+    // The party drop-down floats under the party box.
+    m_partyList = new GridDropDown(
+        m_khmc, QStringLiteral("GridEh_khmc"),
+        {GridColumn(QStringLiteral("khmc"),
+                    customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"), 24),
+         GridColumn(QStringLiteral("khdm"),
+                    customers ? QStringLiteral("客户代码") : QStringLiteral("供应商代码"), 12)});
+
+    connect(m_search, &QPushButton::clicked, this, &SalesDocumentWindow::quickSearch);
+    connect(m_old, &QPushButton::clicked, this, &SalesDocumentWindow::openOldDocument);
+    connect(m_void, &QPushButton::clicked, this, &SalesDocumentWindow::voidDocument);
+    connect(m_edit, &QPushButton::clicked, this, &SalesDocumentWindow::editLine);
+    connect(m_delete, &QPushButton::clicked, this, &SalesDocumentWindow::deleteLine);
+    connect(m_settle, &QPushButton::clicked, this, &SalesDocumentWindow::settle);
+    connect(m_urgent, &QPushButton::clicked, this, &SalesDocumentWindow::urgentPart);
+    connect(m_advanced, &QPushButton::clicked, this, [this] { openAdvancedSearch(); });
+    // Sales history, reservation list and purchase history belong to windows not in this
+    // program yet; their buttons stay disabled until those windows are.
+    for (QPushButton *b : {m_history, m_orders, m_purchases})
+        b->setEnabled(false);
+
+    connect(m_khmc, &QLineEdit::textEdited, this, &SalesDocumentWindow::customerTextChanged);
+    connect(m_partyList, &GridDropDown::chosen, this, &SalesDocumentWindow::chooseCustomer);
+    connect(m_pjmc, &QLineEdit::textEdited, this,
+            [this](const QString &t) { typedSearch(PartSearchField::pjmc, t); });
+    connect(m_pjbm, &QLineEdit::textEdited, this,
+            [this](const QString &t) { typedSearch(PartSearchField::pjbm, t); });
+    connect(m_txm, &QLineEdit::textEdited, this, &SalesDocumentWindow::barcodeSearch);
+    connect(m_cx, &PinyinComboBox::itemChosen, this, &SalesDocumentWindow::modelSearch);
+    connect(m_stock, &FooterGrid::activated, this, [this](int) { addLine(); });
+    connect(m_stock, &FooterGrid::currentRowChanged, this, [this](int) { stockRowChanged(); });
+    connect(m_stock, &FooterGrid::loaded, this, &SalesDocumentWindow::stockRowChanged);
+    connect(m_lines, &FooterGrid::activated, this, [this](int) { editLine(); });
+
+    // Home reaches the party box from every text box, which would otherwise take the key for
+    // its own cursor.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        if (box != m_khmc)
+            box->installEventFilter(this);
+    for (QWidget *w : {static_cast<QWidget *>(m_khmc), static_cast<QWidget *>(m_stock->view())})
+        w->installEventFilter(this);
+}
+
+void SalesDocumentWindow::buildMenus()
+{
+    // The command menu of "功能按钮": the first two items carry the window's Ctrl+N / Ctrl+S.
+    m_commands = new QMenu(this);
+    newAction()->setText(QStringLiteral("1.新建单据        Ctrl+N"));
+    saveAction()->setText(QStringLiteral("2.保存(未出库)    Ctrl+S"));
+    m_commands->addAction(newAction());
+    m_commands->addAction(saveAction());
+    m_commands->addSeparator();
+    auto item = [this](QMenu *menu, const QString &name, const QString &text,
+                       const QKeySequence &keys, void (SalesDocumentWindow::*slot)()) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        if (slot)
+            connect(a, &QAction::triggered, this, slot);
+        else
+            a->setEnabled(false); // its window is not in the program yet
+        menu->addAction(a);
+        return a;
+    };
+    item(m_commands, QStringLiteral("N_locate"), QStringLiteral("3.定位查询        Ctrl+F"),
+         QKeySequence(Qt::CTRL | Qt::Key_F), &SalesDocumentWindow::locateLine);
+    item(m_commands, QStringLiteral("N_dictionary"), QStringLiteral("4.数据字典        Ctrl+J"),
+         QKeySequence(Qt::CTRL | Qt::Key_J), &SalesDocumentWindow::openDictionary);
+    item(m_commands, QStringLiteral("N_customers"), QStringLiteral("5.客户档案        Ctrl+D"),
+         QKeySequence(Qt::CTRL | Qt::Key_D), &SalesDocumentWindow::openCustomers);
+    item(m_commands, QStringLiteral("N_export"), QStringLiteral("6.导出EXCEL       Ctrl+X"),
+         QKeySequence(Qt::CTRL | Qt::Key_X), &SalesDocumentWindow::exportLines);
+    m_commands->addSeparator();
+    // The customer's sales history (F12) opens a window that is not in the program yet.
+    item(m_commands, QStringLiteral("N_history"), QStringLiteral("7.销售历史(所有客户) F12"),
+         QKeySequence(Qt::Key_F12), nullptr);
+    connect(m_menuButton, &QPushButton::clicked, this, [this] {
+        m_commands->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    });
+
+    // The stock grid's pop-up menu.
+    m_stockMenu = new QMenu(this);
+    item(m_stockMenu, QStringLiteral("N_ckc"), QStringLiteral("查库存        F2"),
+         QKeySequence(Qt::Key_F2), &SalesDocumentWindow::checkStock);
+    item(m_stockMenu, QStringLiteral("N_cjg"), QStringLiteral("查价格        F3"),
+         QKeySequence(Qt::Key_F3), &SalesDocumentWindow::checkPrice);
+    item(m_stockMenu, QStringLiteral("N_cktp"), QStringLiteral("查图片        F4"),
+         QKeySequence(Qt::Key_F4), &SalesDocumentWindow::showPicture);
+    m_stockMenu->addSeparator();
+    item(m_stockMenu, QStringLiteral("N_ydpj"), QStringLiteral("预订配件      F5"),
+         QKeySequence(Qt::Key_F5), &SalesDocumentWindow::reservePart);
+    m_stockMenu->addSeparator();
+    item(m_stockMenu, QStringLiteral("N_refresh"), QStringLiteral("刷新          F6"),
+         QKeySequence(Qt::Key_F6), &SalesDocumentWindow::refreshStock);
+    m_stockMenu->addSeparator();
+    auto *saveLayout = new QAction(QStringLiteral("保存个性设置"), this);
+    saveLayout->setObjectName(QStringLiteral("N_saveLayout"));
+    connect(saveLayout, &QAction::triggered, this, [this] { m_stock->saveLayout(); });
+    m_stockMenu->addAction(saveLayout);
+    auto *resetLayout = new QAction(QStringLiteral("恢复默认设置"), this);
+    resetLayout->setObjectName(QStringLiteral("N_resetLayout"));
+    connect(resetLayout, &QAction::triggered, this, [this] { m_stock->resetLayout(); });
+    m_stockMenu->addAction(resetLayout);
+    m_stock->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_stock->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_stockMenu->popup(m_stock->view()->mapToGlobal(at)); });
+}
+
+void SalesDocumentWindow::buildKeys()
+{
+    auto key = [this](const QString &name, const QKeySequence &keys, std::function<void()> run) {
+        auto *a = new QAction(this);
+        a->setObjectName(name);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(run));
+        addAction(a);
+    };
+    key(QStringLiteral("K_quickSearch"), QKeySequence(Qt::CTRL | Qt::Key_Return),
+        [this] { quickSearch(); });
+    key(QStringLiteral("K_quickSearch2"), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+        [this] { quickSearch(); });
+    key(QStringLiteral("K_advanced"), QKeySequence(Qt::Key_Insert),
+        [this] { openAdvancedSearch(); });
+    key(QStringLiteral("K_stockFocus"), QKeySequence(Qt::Key_PageUp),
+        [this] { m_stock->view()->setFocus(); });
+    key(QStringLiteral("K_linesFocus"), QKeySequence(Qt::Key_PageDown),
+        [this] { m_lines->view()->setFocus(); });
+    key(QStringLiteral("K_customerFocus"), QKeySequence(Qt::Key_Home),
+        [this] { m_khmc->setFocus(); });
+    auto focusBox = [this](QWidget *box) {
+        box->setFocus();
+        if (auto *line = qobject_cast<QLineEdit *>(box))
+            line->selectAll();
+        else if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+    };
+    key(QStringLiteral("K_alt1"), QKeySequence(Qt::ALT | Qt::Key_1),
+        [=, this] { focusBox(m_pjbm); });
+    key(QStringLiteral("K_alt2"), QKeySequence(Qt::ALT | Qt::Key_2),
+        [=, this] { focusBox(m_pjmc); });
+    key(QStringLiteral("K_alt3"), QKeySequence(Qt::ALT | Qt::Key_3), [=, this] { focusBox(m_cx); });
+    key(QStringLiteral("K_alt4"), QKeySequence(Qt::ALT | Qt::Key_4),
+        [=, this] { focusBox(m_txm); });
+}
+
+void SalesDocumentWindow::firstShow()
+{
+    // Centred, a little above the middle.
+    if (QScreen *screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - frameGeometry().width()) / 2 - 1,
+             area.top() + (area.height() - frameGeometry().height()) / 2 - 16);
+    }
+    Session &s = session();
+    m_stock->setLayoutStore(s.tempIni(QStringLiteral("GridColumns.ini")),
+                            objectName() + QStringLiteral(".GridEh_kc"));
+    applyClerk();
+    reloadLines();
+    m_costVisible = false;
+    m_stock->setColumnHidden(QStringLiteral("jhdj"), true);
+    database_ok(combobox_fill(s.db(), s.globals(), QStringLiteral("DataDictionary"),
+                              QStringLiteral("mc"), m_cx, QStringLiteral("lb = ?"),
+                              {QStringLiteral("车型")}));
+    m_cx->reset();
+    if (s.globals().param(QStringLiteral("jjxbs")) == u"1") {
+        const QColor shortage = parameterColour(s.globals().param(QStringLiteral("jjxqh")));
+        const QColor overstock = parameterColour(s.globals().param(QStringLiteral("jjxjy")));
+        m_stock->setRowColours([this, shortage, overstock](int row) {
+            const auto number = [&](const char *field) {
+                return m_stock->value(row, QLatin1String(field)).toDouble();
+            };
+            switch (stock_level(number("sl"), number("kcxx"), number("kcsx"))) {
+            case StockLevel::Shortage:
+                return RowColours{shortage, Qt::black};
+            case StockLevel::Overstock:
+                return RowColours{overstock, Qt::black};
+            case StockLevel::Normal:
+                break;
+            }
+            return RowColours{};
+        });
+    }
+    applyRights();
+    const QString ckjd = s.globals().param(QStringLiteral("ckjd"));
+    if (ckjd == u"1")
+        m_pjbm->setFocus();
+    else if (ckjd == u"2")
+        m_pjmc->setFocus();
+    else
+        m_khmc->setFocus();
+}
+
+void SalesDocumentWindow::applyRights()
+{
+    const QString &rights = session().globals().UserRights;
+    m_old->setEnabled(right_held(rights, m_kind.oldRight));
+    m_void->setEnabled(right_held(rights, m_kind.voidRight));
+    m_urgent->setEnabled(right_held(rights, m_kind.urgentRight));
+}
+
+void SalesDocumentWindow::applyClerk()
+{
+    for (const QString &column : m_clerk.hiddenPriceColumns)
+        m_stock->setColumnHidden(column, true);
+}
+
+// --- document commands ------------------------------------------------------------------------
+
+DocumentParty SalesDocumentWindow::party() const
+{
+    return DocumentParty{m_khmc->text(), m_dh->text(), m_lxr->text(), m_zdy->text()};
+}
+
+void SalesDocumentWindow::resetForNewDocument()
+{
+    m_zvcode->setText(m_document.number());
+    m_pjmc->clear();
+    m_pjbm->clear();
+    m_cx->reset();
+    m_txm->clear();
+    setPriceLevel(QString());
+    m_khmc->clear();
+    m_dh->clear();
+    m_lxr->clear();
+    m_zdy->setText(m_clerk.zdy);
+    m_qkzje->clear();
+    m_xsdj->clear();
+    m_jhdj->clear();
+    m_old->setText(QStringLiteral("旧单(&O)"));
+    m_stock->clear();
+    reloadLines();
+    m_partyList->hide();
+}
+
+void SalesDocumentWindow::showReserved(const Result<DocumentModel::Reserved> &reserved)
+{
+    if (!database_ok(reserved))
+        return;
+    m_zvcode->setText(m_document.number());
+    if (*reserved == DocumentModel::Reserved::Ready)
+        resetForNewDocument();
+    else
+        reloadLines();
+}
+
+bool SalesDocumentWindow::closeDocument()
+{
+    database_ok(m_document.close(party()));
+    return true;
+}
+
+void SalesDocumentWindow::newDocument()
+{
+    auto result = m_document.newDocument(party());
+    if (database_ok(result) && result->has_value())
+        showReserved(**result);
+}
+
+void SalesDocumentWindow::saveDocument()
+{
+    database_ok(m_document.save(party()));
+}
+
+void SalesDocumentWindow::openOldDocument()
+{
+    // Leaving an opened document; opening one needs the open-old dialog, which is not in this
+    // program yet. F8 goes through the same right as the button.
+    if (!m_old->isEnabled())
+        return;
+    if (m_document.memory().isOld())
+        showReserved(m_document.leaveOld(party()));
+}
+
+void SalesDocumentWindow::afterSettlement()
+{
+    showReserved(m_document.next(m_khmc->text()));
+}
+
+void SalesDocumentWindow::voidDocument()
+{
+    if (!hasLineRow() || !m_void->isEnabled())
+        return;
+    if (!msg::confirm(docnotice::confirmVoid(m_document.number())))
+        return;
+    const auto result = m_document.voidDocument();
+    showReserved(result);
+    if (!result)
+        reloadLines();
+    if (m_stock->isOpen())
+        reloadStock();
+}
+
+void SalesDocumentWindow::settle()
+{
+    if (!hasLineRow())
+        return;
+    if (m_khmc->text().trimmed().isEmpty()) {
+        msg::notice(settlenotice::noCustomer());
+        m_khmc->setFocus();
+        return;
+    }
+    openModal(createSettlementDialog());
+}
+
+QDialog *SalesDocumentWindow::createAddDialog(qint64 stockId)
+{
+    return new TForm_xs_xsd_add(session(), *this, stockId, this);
+}
+
+QDialog *SalesDocumentWindow::createEditDialog(qint64 lineId)
+{
+    return new TForm_xs_xsd_edit(session(), *this, lineId, this);
+}
+
+QDialog *SalesDocumentWindow::createSettlementDialog()
+{
+    return new TForm_xs_xsd_js(session(), *this, this);
+}
+
+QString SalesDocumentWindow::shortcutText()
+{
+    const QStringList entries = {QStringLiteral(" 1. 查询［Ins］"),
+                                 QStringLiteral("2.速查［Ctrl+Enter］"),
+                                 QStringLiteral(" 3. 上框焦点［PgUp］"),
+                                 QStringLiteral("4.下框焦点［PgDn］"),
+                                 QStringLiteral(" 5. 客户名称焦点［Home］"),
+                                 QStringLiteral("6.配件名称焦点［Alt+1］"),
+                                 QStringLiteral(" 7. 配件编码焦点［Alt+2］"),
+                                 QStringLiteral("8.车型焦点［Alt+3］"),
+                                 QStringLiteral(" 9. 条形码焦点［Alt+4］"),
+                                 QStringLiteral("10.结算［F1］"),
+                                 QStringLiteral(" 11. 新建［Ctrl+N］"),
+                                 QStringLiteral("12.保存［Ctrl+S］"),
+                                 QStringLiteral(" 13. 销售配件查找［Ctrl+F］"),
+                                 QStringLiteral("14.数据字典［Ctrl+J］"),
+                                 QStringLiteral(" 15. 客户档案［Ctrl+D］"),
+                                 QStringLiteral("16.导出EXCEL［Ctrl+X］"),
+                                 QStringLiteral(" 17. 查库存［F2］"),
+                                 QStringLiteral("18.查价格［F3］"),
+                                 QStringLiteral(" 19. 查图片［F4］"),
+                                 QStringLiteral("20.预订配件［F5］"),
+                                 QStringLiteral(" 21. 刷新［F6］"),
+                                 QStringLiteral("22.关闭［ESC］"),
+                                 QStringLiteral(" 23. 锁定系统［Win+Del］"),
+                                 QStringLiteral("24.强制退出［Win+F4］")};
+    QStringList lines;
+    for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
+        lines << entries.at(i).leftJustified(24) + entries.at(i + 1);
+    return lines.join(QStringLiteral("\r\n\n")) + u'\r';
+}
+
+QString SalesDocumentWindow::moneyText(double amount)
+{
+    QLocale c(QLocale::Chinese, QLocale::China);
+    return QStringLiteral("￥") + c.toString(dialect::round2(amount), 'f', 2);
+}
+
+// --- SalesLineHost ------------------------------------------------------------------------------
+
+QString SalesDocumentWindow::customerName() const
+{
+    return m_khmc->text().trimmed();
+}
+
+double SalesDocumentWindow::proposedPrice(qint64 stockId) const
+{
+    const Session &s = session();
+    auto price = proposed_sales_price(s.db(), s.globals(), customerName(), stockId, m_priceLevel);
+    return database_ok(price) ? *price : 0.0;
+}
+
+qint64 SalesDocumentWindow::currentStockId() const
+{
+    return hasStockRow() ? m_stock->currentValue(QStringLiteral("id")).toLongLong() : 0;
+}
+
+qint64 SalesDocumentWindow::currentLineId() const
+{
+    return hasLineRow() ? m_lines->currentValue(QStringLiteral("id")).toLongLong() : 0;
+}
+
+void SalesDocumentWindow::reloadLines(qint64 selectLineId)
+{
+    const Session &s = session();
+    auto lines = document_lines(s.db(), s.globals(), m_document.number());
+    if (!database_ok(lines)) {
+        m_lines->clear();
+        m_sumXsje = m_sumKdje = m_sumJhje = 0.0;
+        return;
+    }
+    m_sumXsje = lines->xsje;
+    m_sumKdje = lines->kdje;
+    m_sumJhje = lines->jhje;
+    const int selected = selectLineId != 0 ? lines->rowOf(selectLineId) : -1;
+    m_lines->showRows(lines->fields, std::move(lines->rows));
+    if (selected >= 0)
+        m_lines->setCurrentRow(selected);
+}
+
+void SalesDocumentWindow::reloadStock()
+{
+    if (m_stock->isOpen())
+        database_ok(m_stock->reload(session().db()));
+}
+
+void SalesDocumentWindow::focusSearchBox()
+{
+    const QString box = session().globals().param(QStringLiteral("xs_kdjd")).trimmed();
+    QWidget *target = m_pjmc;
+    if (box == u"BM")
+        target = m_pjbm;
+    else if (box == u"CX")
+        target = m_cx;
+    else if (box == u"TXM")
+        target = m_txm;
+    target->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(target))
+        line->selectAll();
+    else if (m_cx->lineEdit())
+        m_cx->lineEdit()->selectAll();
+}
+
+// --- customer box -------------------------------------------------------------------------------
+
+void SalesDocumentWindow::customerTextChanged(const QString &text)
+{
+    const Session &s = session();
+    const auto matches = party_matches(engineOf(s.db()), s.globals(), m_kind.party, text);
+    if (!matches) {
+        // The party is gone: so are its phone, contact and debt, and the last price to it.
+        m_partyList->hide();
+        m_dh->clear();
+        m_lxr->clear();
+        m_qkzje->clear();
+        stockRowChanged();
+        return;
+    }
+    database_ok(m_partyList->load(s.db(), matches->statement, matches->values));
+}
+
+void SalesDocumentWindow::chooseCustomer(int row)
+{
+    FooterGrid *list = m_partyList->grid();
+    if (row < 0 || row >= list->rowCount())
+        return;
+    const QString name = list->value(row, QStringLiteral("khmc")).toString();
+    const Session &s = session();
+    auto credit = customer_credit(s.db(), s.globals(), name);
+    if (!database_ok(credit))
+        return;
+    if (credit->stoppedTrading) {
+        m_partyList->hide();
+        msg::notice(settlenotice::stoppedTrading());
+        refuseCustomer();
+        return;
+    }
+    m_qkzje->setText(credit->debt ? moneyText(*credit->debt) : QString());
+    if (m_kind.creditCheck && credit->overLimit()) {
+        m_khmc->setText(name);
+        m_partyList->hide();
+        msg::notice(settlenotice::overCreditLimit());
+        refuseCustomer();
+        return;
+    }
+    m_khmc->setText(name);
+    m_dh->setText(list->value(row, QStringLiteral("lxdh")).toString());
+    m_lxr->setText(list->value(row, QStringLiteral("lxr")).toString());
+    setPriceLevel(customer_price_level(list->value(row, QStringLiteral("sjbz")).toString()));
+    m_khmc->setFocus();
+    m_partyList->hide();
+    stockRowChanged();
+}
+
+void SalesDocumentWindow::refuseCustomer()
+{
+    // The box is emptied: nothing of an earlier customer stays beside it.
+    m_khmc->clear();
+    m_dh->clear();
+    m_lxr->clear();
+    m_khmc->setFocus();
+    stockRowChanged();
+}
+
+void SalesDocumentWindow::setPriceLevel(const QString &level)
+{
+    m_priceLevel = level;
+    for (QAbstractButton *b : m_levels->buttons())
+        if (b->property("level").toString() == level)
+            b->setChecked(true);
+}
+
+// --- part searches ------------------------------------------------------------------------------
+
+void SalesDocumentWindow::showStock(const StockPage &page)
+{
+    if (page.closesList()) {
+        m_stock->clear();
+        return;
+    }
+    m_stock->view()->setUpdatesEnabled(false);
+    const Status loaded = m_stock->load(session().db(), page.query.statement, page.query.values);
+    m_stock->view()->setUpdatesEnabled(true);
+    if (database_ok(loaded) && !page.locateField.isEmpty())
+        m_stock->locate(page.locateField, page.locateText);
+}
+
+void SalesDocumentWindow::typedSearch(PartSearchField field, const QString &text)
+{
+    const Session &s = session();
+    auto page = stock_page_typed(s.db(), s.globals(), field, text);
+    if (database_ok(page))
+        showStock(*page);
+}
+
+void SalesDocumentWindow::barcodeSearch(const QString &text)
+{
+    const Session &s = session();
+    showStock(stock_page_barcode(engineOf(s.db()), s.globals(), text));
+}
+
+void SalesDocumentWindow::modelSearch(const QString &text)
+{
+    const Session &s = session();
+    showStock(stock_page_model(engineOf(s.db()), s.globals(), text));
+}
+
+void SalesDocumentWindow::quickSearch()
+{
+    const Session &s = session();
+    QuickSearch search{m_pjmc->text(), m_pjbm->text(),
+                       m_cx->lineEdit() ? m_cx->lineEdit()->text() : QString(), m_txm->text()};
+    showStock(stock_page_quick(engineOf(s.db()), s.globals(), search));
+}
+
+void SalesDocumentWindow::refreshStock()
+{
+    m_stock->view()->setUpdatesEnabled(false);
+    if (m_stock->hasRows())
+        database_ok(m_stock->reload(session().db()));
+    else
+        showStock(stock_page_all(session().globals()));
+    m_stock->view()->setUpdatesEnabled(true);
+}
+
+// --- stock-grid information -------------------------------------------------------------------
+
+void SalesDocumentWindow::stockRowChanged()
+{
+    if (!hasStockRow()) {
+        m_jhdj->clear();
+        m_xsdj->clear();
+        return;
+    }
+    const Session &s = session();
+    m_jhdj->setText(moneyText(
+        hidden_cost(s.globals(), m_stock->currentValue(QStringLiteral("jhdj")).toDouble())));
+    auto last = last_sales_price(s.db(), s.globals(), customerName(), currentStockId());
+    m_xsdj->setText(last && *last ? moneyText(**last) : QString());
+}
+
+void SalesDocumentWindow::toggleCostColumn()
+{
+    const Globals &g = session().globals();
+    if (cost_column_refused(g, m_clerk)) {
+        msg::notice(QStringLiteral("您目前没有查看【进货单价】的权限！"));
+        return;
+    }
+    const int column = column_index(*m_stock, QStringLiteral("jhdj"));
+    if (column < 0)
+        return;
+    if (m_costVisible) {
+        m_stock->setColumnHidden(column, true);
+        m_costVisible = false;
+    } else if (cost_price_check(g)) {
+        m_stock->setColumnHidden(column, false);
+        m_costVisible = true;
+    }
+}
+
+// --- keys of the boxes and grids ----------------------------------------------------------------
+
+bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return DocumentWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int k = key->key();
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+
+    if (watched == m_khmc) {
+        if (k == Qt::Key_0 && plain) {
+            m_khmc->setReadOnly(true);
+            openAdvancedSearch([this] { m_khmc->setReadOnly(false); });
+            return true;
+        }
+        return DocumentWindow::eventFilter(watched, event);
+    }
+    if (watched == m_stock->view()) {
+        if (k == Qt::Key_Space) {
+            toggleCostColumn();
+            return true;
+        }
+        if (k == Qt::Key_Insert || (k == Qt::Key_0 && (key->modifiers() & Qt::KeypadModifier))) {
+            openAdvancedSearch();
+            return true;
+        }
+        return DocumentWindow::eventFilter(watched, event);
+    }
+    if (k == Qt::Key_Home && key->modifiers() == Qt::NoModifier) {
+        m_khmc->setFocus();
+        return true;
+    }
+    if (watched == m_pjmc || watched == m_pjbm) {
+        if (isEnter(key)) {
+            if (hasStockRow())
+                addLine();
+            return true;
+        }
+        if ((k == Qt::Key_Down || k == Qt::Key_Up) && hasStockRow()) {
+            const int row = m_stock->currentRow() + (k == Qt::Key_Down ? 1 : -1);
+            if (row >= 0 && row < m_stock->rowCount())
+                m_stock->setCurrentRow(row);
+            return true;
+        }
+        if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Space)
+            return true;
+    }
+    return DocumentWindow::eventFilter(watched, event);
+}
+
+// --- commands on the stock row ------------------------------------------------------------------
+
+bool SalesDocumentWindow::hasStockRow() const
+{
+    return m_stock->isOpen() && m_stock->hasRows() && m_stock->currentRow() >= 0;
+}
+
+bool SalesDocumentWindow::hasLineRow() const
+{
+    return m_lines->isOpen() && m_lines->hasRows();
+}
+
+void SalesDocumentWindow::addLine()
+{
+    if (!hasStockRow() || !m_document.hasNumber())
+        return;
+    const Session &s = session();
+    auto already =
+        document_has_stock_line(s.db(), s.globals(), m_document.number(), currentStockId());
+    if (!database_ok(already))
+        return;
+    if (*already && !msg::confirm(QStringLiteral("此配件己经被添加，是否确认再次添加此配件！")))
+        return;
+    openModal(createAddDialog(currentStockId()));
+}
+
+void SalesDocumentWindow::openAdvancedSearch(std::function<void()> afterwards)
+{
+    openModal(new TForm_xs_xsd_search(
+                  session(), m_kind.searchKind,
+                  [this](const SqlCondition &found) {
+                      showStock(stock_page_where(session().globals(), found));
+                  },
+                  this),
+              [afterwards = std::move(afterwards)](int) {
+                  if (afterwards)
+                      afterwards();
+              });
+}
+
+void SalesDocumentWindow::checkStock()
+{
+    if (!hasStockRow())
+        return;
+    openModal(new TForm_xs_xsd_ckc(session(), *this, this));
+}
+
+void SalesDocumentWindow::checkPrice()
+{
+    if (!hasStockRow())
+        return;
+    openModal(new TForm_xs_xsd_cjg(session(), *this, this));
+}
+
+void SalesDocumentWindow::reservePart()
+{
+    if (!hasStockRow())
+        return;
+    openModal(new TForm_xs_xsd_ydpj(session(), *this, this));
+}
+
+void SalesDocumentWindow::urgentPart()
+{
+    if (m_kind.urgentDialog.isEmpty() || !m_urgent->isEnabled() || !m_document.hasNumber())
+        return;
+    openModal(new TForm_xs_xsd_jj(session(), *this, this));
+}
+
+void SalesDocumentWindow::showPicture()
+{
+    if (!hasStockRow())
+        return;
+    auto *picture = new TForm_kc_pjtp_yl(session(), this);
+    picture->showPicture(int(currentStockId()));
+    openModal(picture);
+}
+
+// --- line commands ------------------------------------------------------------------------------
+
+void SalesDocumentWindow::editLine()
+{
+    if (!hasLineRow())
+        return;
+    // A line of a posted document moves stock when it changes.
+    openModal(createEditDialog(currentLineId()), [this](int result) {
+        if (result == QDialog::Accepted)
+            reloadStock();
+    });
+}
+
+void SalesDocumentWindow::deleteLine()
+{
+    if (!hasLineRow())
+        return;
+    if (!msg::confirm(QStringLiteral("您是否确认删除所选中的配件！")))
+        return;
+    const Session &s = session();
+    const Status removed =
+        sales_line_delete(s.db(), s.globals(), m_document.number(), currentLineId());
+    database_ok(removed);
+    reloadLines();
+    if (m_stock->isOpen())
+        reloadStock();
+}
+
+void SalesDocumentWindow::locateLine()
+{
+    if (!hasLineRow())
+        return;
+    const auto typed = input_box(QStringLiteral("配件查询"), QStringLiteral("请输入配件简码："));
+    if (!typed || typed->trimmed().isEmpty())
+        return;
+    m_lines->locate(QStringLiteral("pjmc_jm"), typed->trimmed());
+    m_lines->view()->setFocus();
+}
+
+void SalesDocumentWindow::exportLines()
+{
+    if (!hasLineRow())
+        return;
+    grid_export(*m_lines);
+}
+
+// --- other windows ------------------------------------------------------------------------------
+
+void SalesDocumentWindow::openDictionary()
+{
+    openModal(new TForm_zl_sjzd(session(), 0, this));
+}
+
+void SalesDocumentWindow::openCustomers()
+{
+    openModal(new TForm_kh_da(session(),
+                              m_kind.party == PartySide::Customer ? parties::Kind::Customer
+                                                                  : parties::Kind::Supplier,
+                              this));
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "Billing.h"
+#include "CounterSearches.h"
+#include "DocumentWindow.h"
+#include "DocumentWindowKind.h"
+#include "Documents.h"
+#include "SalesLineHost.h"
+
+#include <functional>
+
+class FooterGrid;
+class GridDropDown;
+class PinyinComboBox;
+class QButtonGroup;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The frame of the sales-side document windows (sales order, pre-sale, quotation, transfer out,
+// return): the customer box with its drop-down, the part searches over the stock grid, the
+// document's lines, the price levels and the document commands. What differs between the kinds
+// comes from their description; a window of a kind is this frame built from its description.
+class SalesDocumentWindow : public DocumentWindow, public SalesLineHost
+{
+    Q_OBJECT
+public:
+    // Reserves a number (with its placeholder header and lock) at once; `clerk` is what the
+    // billing step handed over.
+    SalesDocumentWindow(Session &session, const DocumentWindowKind &kind, const BillingClerk &clerk,
+                        QWidget *parent = nullptr);
+    ~SalesDocumentWindow() override;
+
+    // --- SalesLineHost ------------------------------------------------------------------------
+    const DocumentMemory &documentMemory() const override { return m_document.memory(); }
+    const DocumentWindowKind &windowKind() const override { return m_kind; }
+    QString customerName() const override;
+    QString priceLevel() const override { return m_priceLevel; }
+    double proposedPrice(qint64 stockId) const override;
+    const BillingClerk &billingClerk() const override { return m_clerk; }
+    bool costVisible() const override { return m_costVisible; }
+    qint64 currentStockId() const override;
+    qint64 currentLineId() const override;
+    void reloadLines(qint64 selectLineId = 0) override;
+    void reloadStock() override;
+    void focusSearchBox() override;
+    QWidget *hostWidget() override { return this; }
+
+    // The running sums of the lines (the settlement reads them).
+    double linesXsje() const { return m_sumXsje; }
+    double linesKdje() const { return m_sumKdje; }
+    double linesJhje() const { return m_sumJhje; }
+    // The party boxes as the header stores them.
+    DocumentParty party() const;
+
+    // After a settlement: release the settled document and reserve the next one.
+    void afterSettlement();
+
+    // The Ctrl+H notice.
+    static QString shortcutText();
+    // Money in the system's format: currency sign, thousands separators, two decimals.
+    static QString moneyText(double amount);
+
+protected:
+    // The dialogs a kind may replace with its own (the return has its own line dialogs).
+    virtual QDialog *createAddDialog(qint64 stockId);
+    virtual QDialog *createEditDialog(qint64 lineId);
+    virtual QDialog *createSettlementDialog();
+
+    void firstShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    void settle() override;
+    bool closeDocument() override;
+    void newDocument() override;
+    void saveDocument() override;
+    void openOldDocument() override;
+    QString shortcutNotice() const override { return shortcutText(); }
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildKeys();
+    void resetForNewDocument();
+    // Shows the number the document model reserved; a ready one resets the window.
+    void showReserved(const Result<DocumentModel::Reserved> &reserved);
+    void applyClerk();
+    void applyRights();
+
+    // Customer box and its drop-down.
+    void customerTextChanged(const QString &text);
+    void chooseCustomer(int row);
+    // A chosen customer was refused: the party boxes are emptied.
+    void refuseCustomer();
+    void setPriceLevel(const QString &level);
+
+    // Part searches.
+    void showStock(const StockPage &page);
+    void typedSearch(PartSearchField field, const QString &text);
+    void barcodeSearch(const QString &text);
+    void modelSearch(const QString &text);
+    void quickSearch();
+    void refreshStock();
+
+    // Stock-grid information and colours.
+    void stockRowChanged();
+    void toggleCostColumn();
+
+    // Commands on the stock row.
+    void addLine();
+    // `afterwards` runs when the search dialog closes.
+    void openAdvancedSearch(std::function<void()> afterwards = {});
+    void checkStock();
+    void checkPrice();
+    void showPicture();
+    void reservePart();
+    void urgentPart();
+
+    // Line commands.
+    void editLine();
+    void deleteLine();
+    void locateLine();
+    void exportLines();
+    void voidDocument();
+
+    // Other windows.
+    void openDictionary();
+    void openCustomers();
+    bool hasStockRow() const;
+    bool hasLineRow() const;
+
+    const DocumentWindowKind &m_kind;
+    BillingClerk m_clerk;
+    DocumentModel m_document;
+    bool m_costVisible = false;
+    double m_sumXsje = 0.0;
+    double m_sumKdje = 0.0;
+    double m_sumJhje = 0.0;
+    QString m_priceLevel; // "A".."D", "" plain
+
+    QLineEdit *m_pjmc;
+    QLineEdit *m_pjbm;
+    PinyinComboBox *m_cx;
+    QLineEdit *m_txm;
+    QPushButton *m_search;
+    QLineEdit *m_khmc;
+    GridDropDown *m_partyList;
+    QLineEdit *m_dh;
+    QLineEdit *m_lxr;
+    QLineEdit *m_zdy;
+    QLineEdit *m_zvcode;
+    QLabel *m_qkzje;
+    QLabel *m_xsdj;
+    QLabel *m_jhdj;
+    QButtonGroup *m_levels;
+    QPushButton *m_old;        // But_1
+    QPushButton *m_void;       // But_2
+    QPushButton *m_edit;       // But_3
+    QPushButton *m_delete;     // But_4
+    QPushButton *m_menuButton; // But_5
+    QPushButton *m_history;    // But_6
+    QPushButton *m_purchases;  // But_7
+    QPushButton *m_orders;     // But_8
+    QPushButton *m_urgent;     // But_9
+    QPushButton *m_advanced;   // But_0
+    QPushButton *m_settle;     // But_js
+    QMenu *m_commands;
+    QMenu *m_stockMenu;
+    FooterGrid *m_stock;
+    FooterGrid *m_lines;
+};
