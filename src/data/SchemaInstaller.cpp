@@ -5,6 +5,8 @@
 #include "Sql.h"
 #include "Transaction.h"
 
+#include <QSqlRecord>
+
 #include <functional>
 
 namespace schema {
@@ -33,6 +35,37 @@ Status createTables(const QSqlDatabase &db, const QStringList &names)
     return sql::execAll(db, statements);
 }
 
+// The column names a table has in the database (lower case).
+Result<QStringList> existingColumns(const QSqlDatabase &db, const QString &table)
+{
+    auto q = sql::exec(db, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 0"));
+    if (!q)
+        return Result<QStringList>::failure(q.error());
+    QStringList names;
+    const QSqlRecord r = q->record();
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i).toLower();
+    return names;
+}
+
+// Adds a column of the current description to a table that lacks it. A column that is already
+// there is left as it is, so that a step stays right when a later description has the column.
+Status addColumn(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const Table *t = current().table(table);
+    const Column *c = t ? t->column(column) : nullptr;
+    if (!c)
+        return Status::failure(QStringLiteral("%1.%2 is not described").arg(table, column));
+    auto existing = existingColumns(db, table);
+    if (!existing)
+        return Status::failure(existing.error());
+    if (existing->contains(column.toLower()))
+        return {};
+    return Status::from(sql::exec(db, QStringLiteral("ALTER TABLE ") + t->name() +
+                                          QStringLiteral(" ADD COLUMN ") +
+                                          columnDefinition(*c, engineOf(db))));
+}
+
 const QList<UpgradeStep> &upgradeSteps()
 {
     static const QList<UpgradeStep> steps = {
@@ -44,6 +77,12 @@ const QList<UpgradeStep> &upgradeSteps()
                  !s)
                  return s;
              return installStockSearchLog(db);
+         }},
+        // 3: one document-lock expiry for every computer of the installation.
+        {3,
+         [](const QSqlDatabase &db) -> Status {
+             return addColumn(db, QStringLiteral("ParameterPrice"),
+                              QStringLiteral("lock_expiry_minutes"));
          }},
     };
     return steps;

@@ -50,15 +50,21 @@ QString defaultClause(const Column &c, Engine engine)
     return {};
 }
 
+} // namespace
+
+QString generatedExpression(const Column &c, Engine engine)
+{
+    Q_UNUSED(engine);
+    return c.generated;
+}
+
 QString columnDefinition(const Column &c, Engine engine)
 {
     if (c.isGenerated())
         return c.name + u' ' + typeName(c, engine) + QStringLiteral(" GENERATED ALWAYS AS (") +
-               c.generated + QStringLiteral(") STORED");
+               generatedExpression(c, engine) + QStringLiteral(") STORED");
     return c.name + u' ' + typeName(c, engine) + defaultClause(c, engine);
 }
-
-} // namespace
 
 QString createTableStatement(const Table &table, Engine engine)
 {

@@ -333,6 +333,8 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
     SettlementResult result;
     result.kd_bs = in.auditFirst ? docstate::Awaiting : docstate::Posted;
     const Status done = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, in.zvcode); !held)
+            return held;
         auto earlier = readHeader(db, shop, in.zvcode);
         if (!earlier)
             return Status::failure(earlier.error());

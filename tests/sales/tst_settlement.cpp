@@ -101,7 +101,8 @@ QString TestSettlement::makeOrder(QSqlDatabase db, const Globals &g)
     addLine(db, g, number, m_rows[0], 2, 100); // 200
     addLine(db, g, number, m_rows[0], 1, 100); // 100
     addLine(db, g, number, m_rows[1], 4, 50);  // 200
-    return model.saveHeader(customer).ok() && model.release().ok() ? number : QString();
+    // Settled by the same client, which keeps the document's lock as its window would.
+    return model.saveHeader(customer).ok() ? number : QString();
 }
 
 SettlementInput TestSettlement::input(const QString &number, const QString &account,
@@ -356,6 +357,7 @@ void TestSettlement::returnsAndQuotations()
     // A return of 2 pieces back to the shelf and 1 damaged piece, settled twice.
     const QString ret = QStringLiteral("XT-20261215-001");
     QVERIFY(addHeader(m_db, ret, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, ret));
     QVERIFY(addLine(m_db, m_g, ret, m_rows[0], -2, 100, QStringLiteral("0")) > 0);
     const qint64 damaged = addLine(m_db, m_g, ret, m_rows[0], -1, 100, QStringLiteral("2"));
     QVERIFY(damaged > 0);
@@ -373,6 +375,7 @@ void TestSettlement::returnsAndQuotations()
     // A quotation posts its lines and never touches stock, whatever the audit box says.
     const QString quote = QStringLiteral("BJ-20261215-001");
     QVERIFY(addHeader(m_db, quote, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, quote));
     QVERIFY(addLine(m_db, m_g, quote, m_rows[1], 5, 100) > 0);
     SettlementInput in = input(quote, QString(), 0);
     in.auditFirst = true;
@@ -518,7 +521,8 @@ void TestSettlement::concurrentSettlementsLoseNoQuantity()
     constexpr int rounds = 3;
     QStringList numbers;
     for (int i = 0; i < clients * rounds; ++i) {
-        Globals g = m_g;
+        // Each order is written and held by the client that settles it.
+        const Globals g = client(QStringLiteral("token-%1").arg(i / rounds));
         const QString number = makeOrder(m_db, g);
         QVERIFY(!number.isEmpty());
         numbers << number;

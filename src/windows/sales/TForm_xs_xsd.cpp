@@ -132,6 +132,7 @@ TForm_xs_xsd::TForm_xs_xsd(Session &session, const BillingClerk &clerk, QWidget 
     database_ok(reserved);
     m_zvcode->setText(m_document.number());
     m_zdy->setText(m_clerk.zdy);
+    startLockHeartbeat(DocumentModel::heartbeatSeconds);
 }
 
 TForm_xs_xsd::~TForm_xs_xsd() = default;
@@ -435,6 +436,27 @@ void TForm_xs_xsd::firstShow()
         m_pjmc->setFocus();
     else
         m_khmc->setFocus();
+    recoverUnsaved();
+}
+
+void TForm_xs_xsd::recoverUnsaved()
+{
+    auto opened = m_document.recoverUnsaved(party());
+    if (!database_ok(opened) || !opened->has_value())
+        return;
+    const OpenedDocument &doc = **opened;
+    m_zvcode->setText(doc.zvcode);
+    m_khmc->setText(doc.party.name);
+    m_dh->setText(doc.party.phone);
+    m_lxr->setText(doc.party.contact);
+    m_zdy->setText(doc.party.clerk.isEmpty() ? m_clerk.zdy : doc.party.clerk);
+    m_old->setText(QStringLiteral("取消(&O)"));
+    reloadLines();
+}
+
+void TForm_xs_xsd::refreshDocumentLock()
+{
+    database_ok(m_document.refreshLock());
 }
 
 void TForm_xs_xsd::applyClerk()

@@ -68,6 +68,7 @@ protected:
     void saveDocument() override;
     void openOldDocument() override;
     QString shortcutNotice() const override { return shortcutText(); }
+    void refreshDocumentLock() override;
 
 private:
     void buildControls();
@@ -77,6 +78,8 @@ private:
     // Shows the number the document model reserved; a ready one resets the window.
     void showReserved(const Result<DocumentModel::Reserved> &reserved);
     void applyClerk();
+    // Offers back a document this user left unsaved when the program ended abnormally.
+    void recoverUnsaved();
 
     // Customer box and its drop-down.
     void customerTextChanged(const QString &text);
