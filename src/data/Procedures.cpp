@@ -4,8 +4,6 @@
 #include "Sql.h"
 #include "Transaction.h"
 
-#include <cmath>
-
 namespace procedures {
 namespace {
 
@@ -195,8 +193,9 @@ Status PR_Money_ZMJE(const QSqlDatabase &db, double je, const QString &mc, const
 {
     if (mc.trimmed().isEmpty())
         return {};
-    if (!std::isfinite(je))
-        return Status::failure(QStringLiteral("收支帐户【%1】的记帐金额无效！").arg(mc));
+    if (!dialect::withinBounds(je))
+        return Status::failure(QStringLiteral("收支帐户【%1】的记帐金额无效：").arg(mc) +
+                               dialect::outOfBoundsMessage());
     const double amount = dialect::round2(je);
     return inTransaction(db, [&]() -> Status {
         auto accounts =
@@ -259,8 +258,8 @@ namespace {
 Status moveOutOfStock(const QSqlDatabase &db, double quantity, qint64 id,
                       const QString &totalColumn)
 {
-    if (!std::isfinite(quantity))
-        return Status::failure(QStringLiteral("数量无效！"));
+    if (!dialect::withinBounds(quantity))
+        return Status::failure(dialect::outOfBoundsMessage());
     auto changed = sql::affected(db,
                                  QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) - ?, ") +
                                      totalColumn + QStringLiteral(" = COALESCE(") + totalColumn +

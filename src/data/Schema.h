@@ -14,7 +14,8 @@ const Database &current();
 
 // SQL statements that create the described tables, indexes and views on an engine.
 QStringList createStatements(const Database &db, Engine engine);
-QString createTableStatement(const Table &table, Engine engine);
+// `name`: the table's own name when empty (an upgrade builds a table under another name first).
+QString createTableStatement(const Table &table, Engine engine, const QString &name = {});
 QStringList createIndexStatements(const Table &table);
 // A column as CREATE TABLE and ALTER TABLE ... ADD COLUMN spell it.
 QString columnDefinition(const Column &column, Engine engine);

@@ -54,8 +54,7 @@ QString defaultClause(const Column &c, Engine engine)
 
 QString generatedExpression(const Column &c, Engine engine)
 {
-    Q_UNUSED(engine);
-    return c.generated;
+    return c.cents ? dialect::round2Sql(engine, c.generated) : c.generated;
 }
 
 QString columnDefinition(const Column &c, Engine engine)
@@ -66,13 +65,13 @@ QString columnDefinition(const Column &c, Engine engine)
     return c.name + u' ' + typeName(c, engine) + defaultClause(c, engine);
 }
 
-QString createTableStatement(const Table &table, Engine engine)
+QString createTableStatement(const Table &table, Engine engine, const QString &name)
 {
     QStringList cols;
     for (const Column &c : table.columns())
         cols << QStringLiteral("    ") + columnDefinition(c, engine);
-    return QStringLiteral("CREATE TABLE ") + table.name() + QStringLiteral(" (\n") +
-           cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
+    return QStringLiteral("CREATE TABLE ") + (name.isEmpty() ? table.name() : name) +
+           QStringLiteral(" (\n") + cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }
 
 QStringList createIndexStatements(const Table &table)

@@ -1,5 +1,6 @@
 #include "SalesLines.h"
 
+#include "Dialect.h"
 #include "Documents.h"
 #include "Globals.h"
 #include "Pinyin.h"
@@ -7,15 +8,13 @@
 #include "Sql.h"
 #include "Transaction.h"
 
-#include <cmath>
-
 namespace {
 
-Status finiteLine(const SalesLine &line)
+// Quantity, prices and amounts within the bounds of every number, before anything is written.
+Status boundedLine(const SalesLine &line)
 {
-    for (double v : {line.sl, line.jhdj, line.xsdj, line.kddj})
-        if (!std::isfinite(v))
-            return Status::failure(QStringLiteral("数量或单价无效！"));
+    if (!dialect::amountsWithinBounds(line.sl, {line.jhdj, line.xsdj, line.kddj}))
+        return Status::failure(dialect::amountsOutOfBoundsMessage());
     return {};
 }
 
@@ -54,7 +53,7 @@ Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &g, const QS
 {
     if (number.isEmpty())
         return Result<qint64>::failure(QStringLiteral("没有业务单号,不能添加配件！"));
-    if (Status s = finiteLine(line); !s)
+    if (Status s = boundedLine(line); !s)
         return Result<qint64>::failure(s.error());
     qint64 id = 0;
     const Status added = inTransaction(db, [&]() -> Status {
@@ -110,7 +109,7 @@ Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &g, const QS
 Status sales_line_edit(const QSqlDatabase &db, const Globals &g, const QString &number,
                        const SalesLine &line)
 {
-    if (Status s = finiteLine(line); !s)
+    if (Status s = boundedLine(line); !s)
         return s;
     return inTransaction(db, [&]() -> Status {
         if (Status held = document_lock_hold(db, g, number); !held)

@@ -1,3 +1,4 @@
+#include "Dialect.h"
 #include "Documents.h"
 #include "Posting.h"
 #include "RecordingMessageHook.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void heartbeatKeepsTheLock();
     void unsavedDocumentsAfterACrash_data();
     void unsavedDocumentsAfterACrash();
+    void linesBeyondTheBoundsAreRefused_data();
+    void linesBeyondTheBoundsAreRefused();
 
 private:
     QSqlDatabase m_db;
@@ -805,6 +808,50 @@ void TestDocuments::unsavedDocumentsAfterACrash()
     SHOP_VERIFY_OK(again);
     QVERIFY(!again->has_value());
     QCOMPARE(headers(m_db, placeholder), 1);
+}
+
+void TestDocuments::linesBeyondTheBoundsAreRefused_data()
+{
+    QTest::addColumn<double>("sl");
+    QTest::addColumn<double>("xsdj");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("largest amount") << 1.0 << 9999999999.99 << true;
+    QTest::newRow("price hidden by the grid") << 1.0 << 999999999999.99 << false;
+    QTest::newRow("amount beyond") << 1000000.0 << 100000.0 << false;
+    QTest::newRow("return beyond") << -1000000.0 << 100000.0 << false;
+    QTest::newRow("infinite price") << 1.0 << qInf() << false;
+    QTest::newRow("quantity not a number") << qQNaN() << 10.0 << false;
+}
+
+// A line whose quantity, price or amount the columns and the amount in capitals cannot hold is
+// refused before anything is written, on adding and on changing it.
+void TestDocuments::linesBeyondTheBoundsAreRefused()
+{
+    QFETCH(double, sl);
+    QFETCH(double, xsdj);
+    QFETCH(bool, taken);
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const qint64 row = addStock(m_db, QStringLiteral("刹车片"), 10);
+    const qint64 line = addLine(m_db, m_g, model.number(), row, 1, 10);
+    QVERIFY(line > 0);
+    SalesLine changed;
+    changed.id = line;
+    changed.glid_kc = row;
+    changed.pjmc = QStringLiteral("刹车片");
+    changed.sl = sl;
+    changed.xsdj = changed.kddj = xsdj;
+    const QStringList before = everything(m_db);
+    const Status edited = sales_line_edit(m_db, m_g, model.number(), changed);
+    changed.id = 0;
+    const Status added = Status::from(sales_line_add(m_db, m_g, model.number(), changed));
+    QCOMPARE(edited.ok(), taken);
+    QCOMPARE(added.ok(), taken);
+    if (taken)
+        return;
+    QCOMPARE(edited.error(), dialect::amountsOutOfBoundsMessage());
+    QCOMPARE(added.error(), dialect::amountsOutOfBoundsMessage());
+    QCOMPARE(everything(m_db), before);
 }
 
 SHOP_DB_TEST_MAIN(TestDocuments)
