@@ -55,6 +55,7 @@ bool plainCopyOf(const QSqlDatabase &db, const QString &name)
 
 void TestIntegrityCheck::init()
 {
+    m_db = QSqlDatabase(); // the connection name is taken again
     auto db = testdb::fresh(QStringLiteral("integrity"));
     SHOP_VERIFY_OK(db);
     m_db = *db;
@@ -180,8 +181,8 @@ void TestIntegrityCheck::eachRuleFindsItsFault()
     QVERIFY(before->clean());
     if (!plainTable.isEmpty())
         QVERIFY(plainCopyOf(m_db, plainTable));
-    for (const QString &statement : breaking)
-        QVERIFY(exec(m_db, statement.arg(shop)));
+    for (QString statement : breaking)
+        QVERIFY(exec(m_db, statement.replace(QStringLiteral("%1"), shop)));
 
     auto report = integrity::check(m_db);
     SHOP_VERIFY_OK(report);
