@@ -96,6 +96,12 @@ Result<Report> initialise(const ConnectionSettings &settings)
         if (!db)
             return Result<QStringList>::failure(db.error());
         Status s = schema::ensureCurrent(*db);
+        // A new installation takes its lock expiry from this computer's setting; from then on
+        // the database holds the one value every computer uses.
+        if (s && report.createdRegistry)
+            s = Status::from(
+                sql::exec(*db, QStringLiteral("UPDATE ParameterPrice SET lock_expiry_minutes = ?"),
+                          {qint64(settings.lockExpiryHours) * 60}));
         if (s)
             s = ensureBuiltInRow(*db);
         return s ? registeredDatabases(*db) : Result<QStringList>::failure(s.error());

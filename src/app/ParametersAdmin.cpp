@@ -13,6 +13,7 @@ namespace {
 const QString kCostPassword = QStringLiteral("cbjmm");
 const QString kNumbering = QStringLiteral("code");
 const QString kCarryForwardDay = QStringLiteral("stock_yjcr");
+const QString kLockExpiry = QStringLiteral("lock_expiry_minutes");
 
 // Numeric columns with the caption a refusal names.
 const QHash<QString, QString> &realColumns()
@@ -75,6 +76,16 @@ std::optional<QString> normalise(const QString &column, QVariant &value)
         if (!n || *n < 0 || *n > 1000000)
             return QStringLiteral("【%1】必须是整数！").arg(integerColumns().value(column));
         value = static_cast<int>(*n);
+    } else if (column == kLockExpiry) {
+        // Minutes; at least five (a window renews its lock every minute), at most a week.
+        if (blank(value)) {
+            value = 720;
+            return std::nullopt;
+        }
+        const auto n = dialect::parseInteger(value.toString());
+        if (!n || *n < 5 || *n > 10080)
+            return QStringLiteral("【单据锁定时效】必须是5到10080之间的整数(分钟)！");
+        value = static_cast<int>(*n);
     } else if (column == kCarryForwardDay) {
         if (blank(value)) {
             value = QStringLiteral("25");
@@ -120,16 +131,27 @@ const QStringList &ParametersAdmin::columns(ParameterPage page)
         QStringLiteral("xsdjc"),    QStringLiteral("xsdjd"),    QStringLiteral("ckmmkd"),
     };
     static const QStringList other = {
-        QStringLiteral("code"),          QStringLiteral("s_pjbm"),
-        QStringLiteral("s_pjmc"),        QStringLiteral("search_jq_mh"),
-        QStringLiteral("print_dydk"),    QStringLiteral("print_tzhs"),
-        QStringLiteral("print_czhs"),    QStringLiteral("print_btdx"),
-        QStringLiteral("print_dyys"),    QStringLiteral("print_dybgyl"),
-        QStringLiteral("xs_print_tz"),   QStringLiteral("print_dydk_bs"),
-        QStringLiteral("print_sytz"),    QStringLiteral("fr_onepage"),
-        QStringLiteral("fr_height"),     QStringLiteral("fr_goline"),
-        QStringLiteral("backpath"),      QStringLiteral("stock_yjcr"),
-        QStringLiteral("stock_yjcr_bs"), QStringLiteral("xs_space"),
+        QStringLiteral("code"),
+        QStringLiteral("s_pjbm"),
+        QStringLiteral("s_pjmc"),
+        QStringLiteral("search_jq_mh"),
+        QStringLiteral("print_dydk"),
+        QStringLiteral("print_tzhs"),
+        QStringLiteral("print_czhs"),
+        QStringLiteral("print_btdx"),
+        QStringLiteral("print_dyys"),
+        QStringLiteral("print_dybgyl"),
+        QStringLiteral("xs_print_tz"),
+        QStringLiteral("print_dydk_bs"),
+        QStringLiteral("print_sytz"),
+        QStringLiteral("fr_onepage"),
+        QStringLiteral("fr_height"),
+        QStringLiteral("fr_goline"),
+        QStringLiteral("backpath"),
+        QStringLiteral("stock_yjcr"),
+        QStringLiteral("stock_yjcr_bs"),
+        QStringLiteral("xs_space"),
+        kLockExpiry,
     };
     switch (page) {
     case ParameterPage::Company:

@@ -24,8 +24,9 @@ struct Globals
     QString AccountSetDb;
     QString AccountSetName;
     QString AccountSetConn;
-    // Identifies this running copy of the program (document locks tell holders apart by it:
-    // several clients may share one address).
+    // Identifies the running program (document locks tell holders apart by it: several clients
+    // may share one address). The program takes the token its single-instance lock keeps, so
+    // that it survives a restart; forThisComputer() gives a new one.
     QString InstanceToken;
 
     // System parameters by their column name, and the company details.

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 
 #include <cmath>
+#include <limits>
 
 QString engineName(Engine engine)
 {
@@ -121,7 +122,41 @@ QString moneyIsZeroSql(const QString &expr)
     return QStringLiteral("abs(COALESCE(") + expr + QStringLiteral(", 0)) < 0.005");
 }
 
-std::optional<double> parseNumber(const QString &input)
+bool withinBounds(double value)
+{
+    // Half a cent above the largest amount still rounds to it.
+    return std::isfinite(value) && std::fabs(value) < maxNumber + 0.005;
+}
+
+bool amountsWithinBounds(double quantity, std::initializer_list<double> prices)
+{
+    if (!withinBounds(quantity))
+        return false;
+    for (double price : prices)
+        if (!withinBounds(price) || !withinBounds(quantity * price))
+            return false;
+    return true;
+}
+
+QString amountsOutOfBoundsMessage()
+{
+    return QStringLiteral("数量、单价或金额超出范围,金额最大为 9,999,999,999.99！");
+}
+
+QString notANumberMessage()
+{
+    return QStringLiteral("输入格式不正确，只能输入数字！");
+}
+
+QString outOfBoundsMessage()
+{
+    return QStringLiteral("数值超出范围,最大为 9,999,999,999.99！");
+}
+
+namespace {
+
+// The number a plain decimal text spells, bounds aside; nothing when it is not one.
+std::optional<double> plainNumber(const QString &input)
 {
     static const QRegularExpression plain(
         QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+)?(\.\d+)?$)"));
@@ -133,11 +168,28 @@ std::optional<double> parseNumber(const QString &input)
     text.remove(u',');
     if (text.isEmpty() || text == u"+" || text == u"-")
         return std::nullopt;
+    // The text is a decimal number, so a failed conversion is an overflow: beyond any bound.
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    return ok ? v : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+std::optional<double> parseNumber(const QString &input)
+{
+    const auto v = plainNumber(input);
+    if (!v || !withinBounds(*v))
         return std::nullopt;
     return v;
+}
+
+QString numberRefusal(const QString &input)
+{
+    const auto v = plainNumber(input);
+    if (!v)
+        return notANumberMessage();
+    return withinBounds(*v) ? QString() : outOfBoundsMessage();
 }
 
 std::optional<qint64> parseInteger(const QString &input)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTime>
 
+#include <initializer_list>
 #include <optional>
 
 class QSqlDatabase;
@@ -54,9 +55,29 @@ QString moneyNonZeroSql(const QString &expr);
 QString moneyIsZeroSql(const QString &expr);
 
 // --- numbers from users and files ---------------------------------------------------------
-// A plain decimal number ("12", "-3.5", "1,234.50", " 7 "); nothing else. Rejects empty
-// text, letters, several dots, infinities and NaN.
+// The largest magnitude of any amount, price or quantity the program takes, typed, imported or
+// computed: ten integer digits with cents. Such an amount is exact in cents as a double, the
+// amount in capitals (thirteen integer digits) still spells it and the sum of many of them, and
+// the grids show it in full.
+inline constexpr double maxNumber = 9999999999.99;
+// Finite and within ±maxNumber (counted in cents).
+bool withinBounds(double value);
+// A quantity, its prices and every amount quantity × price within the bounds.
+bool amountsWithinBounds(double quantity, std::initializer_list<double> prices);
+// "数量、单价或金额超出范围,金额最大为 9,999,999,999.99！"
+QString amountsOutOfBoundsMessage();
+// "输入格式不正确，只能输入数字！"
+QString notANumberMessage();
+// "数值超出范围,最大为 9,999,999,999.99！"
+QString outOfBoundsMessage();
+
+// A plain decimal number ("12", "-3.5", "1,234.50", " 7 ") within the bounds; nothing else.
+// Rejects empty text, letters, exponents, several dots, infinities, NaN and numbers beyond
+// ±maxNumber. Every box and every import reads numbers through it.
 std::optional<double> parseNumber(const QString &text);
+// Why parseNumber refuses the text: notANumberMessage() or outOfBoundsMessage(); "" when it
+// takes it.
+QString numberRefusal(const QString &text);
 std::optional<qint64> parseInteger(const QString &text);
 
 // --- identifiers ------------------------------------------------------------------------

@@ -4,8 +4,6 @@
 #include "Sql.h"
 #include "Transaction.h"
 
-#include <cmath>
-
 namespace procedures {
 namespace {
 
@@ -23,6 +21,11 @@ QString keyText(const QString &value)
 {
     return value.isNull() ? QStringLiteral("") : value;
 }
+
+// The lock expiry when the parameter is not set, and the least one taken: a program renews its
+// claims every minute while a document is open.
+constexpr int defaultLockExpiryMinutes = 720;
+constexpr int leastLockExpiryMinutes = 5;
 
 // Looking up and claiming a lock is retried when the holder released it in between.
 constexpr int lockAttempts = 5;
@@ -53,11 +56,31 @@ Result<std::optional<LockClaim>> currentHolder(const QSqlDatabase &db, const QSt
     return std::optional<LockClaim>(held);
 }
 
+// The lock expiry in seconds as an SQL expression over the parameter row in force.
+QString expirySecondsSql()
+{
+    return QStringLiteral("(60 * COALESCE((SELECT CASE WHEN lock_expiry_minutes IS NULL THEN ") +
+           QString::number(defaultLockExpiryMinutes) +
+           QStringLiteral(" WHEN lock_expiry_minutes < ") +
+           QString::number(leastLockExpiryMinutes) + QStringLiteral(" THEN ") +
+           QString::number(leastLockExpiryMinutes) +
+           QStringLiteral(" ELSE lock_expiry_minutes END FROM ParameterPrice ORDER BY id DESC "
+                          "LIMIT 1), ") +
+           QString::number(defaultLockExpiryMinutes) + QStringLiteral("))");
+}
+
 } // namespace
 
+Result<int> lockExpiryMinutes(const QSqlDatabase &db)
+{
+    auto seconds = sql::scalar(db, QStringLiteral("SELECT ") + expirySecondsSql());
+    if (!seconds)
+        return Result<int>::failure(seconds.error());
+    return static_cast<int>(seconds->toLongLong() / 60);
+}
+
 Result<LockClaim> PR_TempTable_Zvne(const QSqlDatabase &db, const QString &zvcode,
-                                    const QString &oper_zv, const LockClaimant &claimant,
-                                    int expiryHours)
+                                    const QString &oper_zv, const LockClaimant &claimant)
 {
     if (zvcode.trimmed().isEmpty())
         return lockFailure(QStringLiteral("没有业务单号,不能打开单据！"));
@@ -82,14 +105,11 @@ Result<LockClaim> PR_TempTable_Zvne(const QSqlDatabase &db, const QString &zvcod
                        now +
                        QStringLiteral(", oper_no = ?, oper_name = ? "
                                       "WHERE zvcode = ? AND oper_zv = ? AND (token = ?");
-    QVariantList takeOverValues = {claimant.myip,      claimant.token, claimant.oper_no,
-                                   claimant.oper_name, zvcode,         oper_zv,
-                                   claimant.token};
-    if (expiryHours > 0) {
-        takeOver += QStringLiteral(" OR COALESCE(claimed, 0) < ") + now + QStringLiteral(" - ?");
-        takeOverValues << qint64(expiryHours) * 3600;
-    }
-    takeOver += u')';
+    const QVariantList takeOverValues = {claimant.myip,      claimant.token, claimant.oper_no,
+                                         claimant.oper_name, zvcode,         oper_zv,
+                                         claimant.token};
+    takeOver += QStringLiteral(" OR COALESCE(claimed, 0) < ") + now + QStringLiteral(" - ") +
+                expirySecondsSql() + u')';
 
     for (int attempt = 0; attempt < lockAttempts; ++attempt) {
         auto inserted = sql::affected(db, insert, insertValues);
@@ -113,6 +133,50 @@ Result<LockClaim> PR_TempTable_Zvne(const QSqlDatabase &db, const QString &zvcod
         QStringLiteral("单据【%1】正被其他用户频繁打开和关闭,请稍后再试！").arg(zvcode));
 }
 
+Result<LockClaim> renewLock(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
+                            const QString &token)
+{
+    if (token.isEmpty())
+        return lockFailure(QStringLiteral("程序标识为空,不能锁定单据！"));
+    auto renewed = sql::affected(
+        db,
+        QStringLiteral("UPDATE TempTable SET claimed = ") + epochNowSql(engineOf(db)) +
+            QStringLiteral(" WHERE zvcode = ? AND oper_zv = ? AND token = ?"),
+        {zvcode, oper_zv, token});
+    if (!renewed)
+        return lockFailure(renewed.error());
+    if (*renewed > 0)
+        return LockClaim();
+    auto holder = currentHolder(db, zvcode, oper_zv);
+    if (!holder)
+        return lockFailure(holder.error());
+    if (holder->has_value())
+        return **holder;
+    LockClaim nobody;
+    nobody.i_out = 1;
+    return nobody;
+}
+
+QString lockHeldElsewhereSql(const QSqlDatabase &db, const QString &header)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM TempTable t WHERE t.zvcode = ") + header +
+           QStringLiteral(".zvcode AND t.oper_zv = ") + header +
+           QStringLiteral(".oper_zv AND t.token <> ? AND COALESCE(t.claimed, 0) >= ") +
+           epochNowSql(engineOf(db)) + QStringLiteral(" - ") + expirySecondsSql() + u')';
+}
+
+Status dropLeftLock(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
+                    const QString &token)
+{
+    return Status::from(sql::exec(db,
+                                  QStringLiteral("DELETE FROM TempTable WHERE zvcode = ? AND "
+                                                 "oper_zv = ? AND (token = ? OR "
+                                                 "COALESCE(claimed, 0) < ") +
+                                      epochNowSql(engineOf(db)) + QStringLiteral(" - ") +
+                                      expirySecondsSql() + QStringLiteral(")"),
+                                  {zvcode, oper_zv, token}));
+}
+
 Status PR_TempTable_Delete(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
                            const QString &token)
 {
@@ -129,8 +193,9 @@ Status PR_Money_ZMJE(const QSqlDatabase &db, double je, const QString &mc, const
 {
     if (mc.trimmed().isEmpty())
         return {};
-    if (!std::isfinite(je))
-        return Status::failure(QStringLiteral("收支帐户【%1】的记帐金额无效！").arg(mc));
+    if (!dialect::withinBounds(je))
+        return Status::failure(QStringLiteral("收支帐户【%1】的记帐金额无效：").arg(mc) +
+                               dialect::outOfBoundsMessage());
     const double amount = dialect::round2(je);
     return inTransaction(db, [&]() -> Status {
         auto accounts =
@@ -193,8 +258,8 @@ namespace {
 Status moveOutOfStock(const QSqlDatabase &db, double quantity, qint64 id,
                       const QString &totalColumn)
 {
-    if (!std::isfinite(quantity))
-        return Status::failure(QStringLiteral("数量无效！"));
+    if (!dialect::withinBounds(quantity))
+        return Status::failure(dialect::outOfBoundsMessage());
     auto changed = sql::affected(db,
                                  QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) - ?, ") +
                                      totalColumn + QStringLiteral(" = COALESCE(") + totalColumn +

@@ -47,16 +47,38 @@ struct LockClaim
     bool refused() const { return i_out == 1; }
 };
 
+// The lock expiry of the installation, in minutes: the system parameter `lock_expiry_minutes`
+// of the parameter row in force (720 when it is not set, at least 5). Every computer reads the
+// same value, so all agree on when a lock was left behind.
+Result<int> lockExpiryMinutes(const QSqlDatabase &db);
+
 // Claims the lock of document `zvcode` of shop `oper_zv`. Refused (i_out 1) while another
-// program holds it and its claim is younger than `expiryHours` (0 or less: locks never
-// expire). Otherwise this program holds it afterwards: a free document is taken, the
-// program's own lock is claimed again (its age starts anew), and a lock left longer than the
-// expiry by a program that ended abnormally is taken over.
+// program holds it and renewed its claim within the installation's lock expiry. Otherwise this
+// program holds it afterwards: a free document is taken, the program's own lock is claimed
+// again (its age starts anew), and a lock its program stopped renewing longer than the expiry
+// ago is taken over.
 // The claim never fails on a taken key, so it is safe inside a caller's transaction on every
 // engine (the transaction then also decides whether the claim stays).
 Result<LockClaim> PR_TempTable_Zvne(const QSqlDatabase &db, const QString &zvcode,
-                                    const QString &oper_zv, const LockClaimant &claimant,
-                                    int expiryHours);
+                                    const QString &oper_zv, const LockClaimant &claimant);
+
+// Renews the claim of the program with `token` on the lock of `zvcode` (its age starts anew)
+// and tells whether that program still holds it: i_out 0 when it does; 1 when it does not, with
+// the holder filled in when another program holds it now (empty when nobody does). Inside a
+// caller's transaction the renewed row stays locked until the end of the transaction, so that
+// nobody can take the lock over between this check and the caller's writes.
+Result<LockClaim> renewLock(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
+                            const QString &token);
+
+// SQL condition on a document header (`header`: its table name or alias) that a running
+// program other than the one whose token is bound at the placeholder holds its lock: that
+// program renewed its claim within the expiry.
+QString lockHeldElsewhereSql(const QSqlDatabase &db, const QString &header);
+
+// Removes the lock of `zvcode` when it was left behind: it names the program with `token` (whose
+// earlier run ended abnormally) or its claim is older than the expiry. A live lock stays.
+Status dropLeftLock(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
+                    const QString &token);
 
 // Releases the lock of `zvcode` of shop `oper_zv` when the program with `token` holds it. A lock
 // held by another program is left alone; releasing a document that is not locked is no error.

@@ -14,8 +14,13 @@ const Database &current();
 
 // SQL statements that create the described tables, indexes and views on an engine.
 QStringList createStatements(const Database &db, Engine engine);
-QString createTableStatement(const Table &table, Engine engine);
+// `name`: the table's own name when empty (an upgrade builds a table under another name first).
+QString createTableStatement(const Table &table, Engine engine, const QString &name = {});
 QStringList createIndexStatements(const Table &table);
+// A column as CREATE TABLE and ALTER TABLE ... ADD COLUMN spell it.
+QString columnDefinition(const Column &column, Engine engine);
+// The SQL expression the database computes a computed column by, over the row's other columns.
+QString generatedExpression(const Column &column, Engine engine);
 
 // The schema version recorded in a database; 0 when the database is empty.
 Result<int> installedVersion(const QSqlDatabase &db);

@@ -79,6 +79,14 @@ Table &Table::computed(const QString &name, const QString &expression)
     return add(std::move(c));
 }
 
+Table &Table::computedMoney(const QString &name, const QString &expression)
+{
+    Column c{name, Type::Real};
+    c.generated = expression;
+    c.cents = true;
+    return add(std::move(c));
+}
+
 Table &Table::texts(const QStringList &names)
 {
     for (const QString &n : names)
@@ -108,6 +116,7 @@ Table &Table::sameColumnsAs(const Table &other, bool plain)
             if (c.type == Type::Id)
                 c.type = Type::Integer;
             c.generated.clear();
+            c.cents = false;
             c.defaultKind = DefaultKind::None;
             c.defaultValue = QVariant();
         }

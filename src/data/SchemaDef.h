@@ -38,6 +38,9 @@ struct Column
     // Portable SQL expression over other, stored columns of the same row. A computed column is
     // maintained by the database and never written by the program.
     QString generated;
+    // A computed amount of money: the database rounds it to cents, so that an amount that is
+    // zero in cents reads back as 0 and never as a rounding leftover of the arithmetic.
+    bool cents = false;
 
     bool isGenerated() const { return !generated.isEmpty(); }
 };
@@ -73,6 +76,8 @@ public:
     Table &dateTime(const QString &name, bool defaultNow = false);
     Table &blob(const QString &name);
     Table &computed(const QString &name, const QString &expression);
+    // A computed amount of money, rounded to cents by the database.
+    Table &computedMoney(const QString &name, const QString &expression);
     // Several text columns at once (no length, no default).
     Table &texts(const QStringList &names);
     Table &reals(const QStringList &names);
@@ -85,10 +90,10 @@ public:
 
     Table &index(const QStringList &columns);
     Table &unique(const QStringList &columns);
-
-private:
+    // Any column as described.
     Table &add(Column c);
 
+private:
     QString m_name;
     QList<Column> m_columns;
     QList<Index> m_indexes;

@@ -5,7 +5,10 @@
 #include "Sql.h"
 #include "Transaction.h"
 
+#include <QSqlRecord>
+
 #include <functional>
+#include <optional>
 
 namespace schema {
 namespace {
@@ -33,6 +36,146 @@ Status createTables(const QSqlDatabase &db, const QStringList &names)
     return sql::execAll(db, statements);
 }
 
+// The column names a table has in the database (lower case).
+Result<QStringList> existingColumns(const QSqlDatabase &db, const QString &table)
+{
+    auto q = sql::exec(db, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 0"));
+    if (!q)
+        return Result<QStringList>::failure(q.error());
+    QStringList names;
+    const QSqlRecord r = q->record();
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i).toLower();
+    return names;
+}
+
+// Adds a column of the current description to a table that lacks it. A column that is already
+// there is left as it is, so that a step stays right when a later description has the column.
+Status addColumn(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const Table *t = current().table(table);
+    const Column *c = t ? t->column(column) : nullptr;
+    if (!c)
+        return Status::failure(QStringLiteral("%1.%2 is not described").arg(table, column));
+    auto existing = existingColumns(db, table);
+    if (!existing)
+        return Status::failure(existing.error());
+    if (existing->contains(column.toLower()))
+        return {};
+    return Status::from(sql::exec(db, QStringLiteral("ALTER TABLE ") + t->name() +
+                                          QStringLiteral(" ADD COLUMN ") +
+                                          columnDefinition(*c, engineOf(db))));
+}
+
+// The next value the identity of a table would take from its sequence, less one; nothing when
+// the table never took one.
+Result<std::optional<qint64>> identityValue(const QSqlDatabase &db, const Table &t,
+                                            const QString &id)
+{
+    using R = Result<std::optional<qint64>>;
+    const bool pg = engineOf(db) == Engine::Postgres;
+    auto v = pg ? sql::scalar(db,
+                              QStringLiteral("SELECT pg_sequence_last_value(CAST("
+                                             "pg_get_serial_sequence(?, ?) AS regclass))"),
+                              {t.name(), id.toLower()})
+                : sql::scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"),
+                              {t.name()});
+    if (!v)
+        return R::failure(v.error());
+    if (!v->isValid() || v->isNull())
+        return std::optional<qint64>();
+    return std::optional<qint64>(v->toLongLong());
+}
+
+Status setIdentityValue(const QSqlDatabase &db, const Table &t, const QString &id, qint64 value)
+{
+    if (engineOf(db) == Engine::Postgres)
+        return Status::from(
+            sql::exec(db, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
+                      {t.name(), id.toLower(), value}));
+    if (Status s = Status::from(sql::exec(
+            db, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {t.name()}));
+        !s)
+        return s;
+    return Status::from(
+        sql::exec(db, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                  {t.name(), value}));
+}
+
+// Builds a table anew as the current description has it and copies every row across, with its
+// identity and the stored values of every column both have (computed columns are computed
+// again). The column order stays that of the description, which the archive copies rely on;
+// the identity goes on where it was, indexes are made again. The caller drops the views and
+// triggers that name the table first and makes them again afterwards.
+Status rebuildTable(const QSqlDatabase &db, const Table &t)
+{
+    const Engine engine = engineOf(db);
+    const QString building = t.name() + QStringLiteral("_rebuilt");
+    auto existing = existingColumns(db, t.name());
+    if (!existing)
+        return Status::failure(existing.error());
+    QString id;
+    QStringList copied;
+    for (const Column &c : t.columns()) {
+        if (c.type == Type::Id)
+            id = c.name;
+        if (!c.isGenerated() && existing->contains(c.name.toLower()))
+            copied << c.name;
+    }
+    std::optional<qint64> sequence;
+    if (!id.isEmpty()) {
+        auto v = identityValue(db, t, id);
+        if (!v)
+            return Status::failure(v.error());
+        sequence = *v;
+    }
+    const QString columns = copied.join(QStringLiteral(", "));
+    QStringList statements = {
+        createTableStatement(t, engine, building),
+        QStringLiteral("INSERT INTO ") + building + QStringLiteral(" (") + columns +
+            QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") + t.name(),
+        QStringLiteral("DROP TABLE ") + t.name(),
+        QStringLiteral("ALTER TABLE ") + building + QStringLiteral(" RENAME TO ") + t.name(),
+    };
+    statements += createIndexStatements(t);
+    if (Status s = sql::execAll(db, statements); !s)
+        return s;
+    if (!sequence)
+        return {};
+    return setIdentityValue(db, t, id, *sequence);
+}
+
+// Every table with a computed amount of money, built again so that the database rounds those
+// amounts to cents; every row is kept.
+Status roundComputedMoney(const QSqlDatabase &db)
+{
+    QStringList drops;
+    for (const View &v : current().views)
+        drops << QStringLiteral("DROP VIEW IF EXISTS ") + v.name;
+    if (Status s = sql::execAll(db, drops); !s)
+        return s;
+    bool stock = false;
+    for (const Table &t : current().tables) {
+        bool money = false;
+        for (const Column &c : t.columns())
+            money = money || c.cents;
+        if (!money)
+            continue;
+        if (Status s = rebuildTable(db, t); !s)
+            return s;
+        stock = stock || t.name() == u"Stock";
+    }
+    // The stock search log's triggers went with the old stock table.
+    if (stock) {
+        if (Status s = installStockSearchTriggers(db); !s)
+            return s;
+    }
+    QStringList views;
+    for (const View &v : current().views)
+        views << QStringLiteral("CREATE VIEW ") + v.name + QStringLiteral(" AS\n") + v.select;
+    return sql::execAll(db, views);
+}
+
 const QList<UpgradeStep> &upgradeSteps()
 {
     static const QList<UpgradeStep> steps = {
@@ -45,6 +188,14 @@ const QList<UpgradeStep> &upgradeSteps()
                  return s;
              return installStockSearchLog(db);
          }},
+        // 3: one document-lock expiry for every computer of the installation.
+        {3,
+         [](const QSqlDatabase &db) -> Status {
+             return addColumn(db, QStringLiteral("ParameterPrice"),
+                              QStringLiteral("lock_expiry_minutes"));
+         }},
+        // 4: computed amounts of money rounded to cents.
+        {4, roundComputedMoney},
     };
     return steps;
 }

@@ -34,13 +34,14 @@ Table salesHeaders()
                 QStringLiteral("C_jkje"), QStringLiteral("C_ysje")})
         // Receivable: parts plus freight minus discount, at sales and at billing prices. The
         // engines do not let one computed column read another, so C_sq and C_lr spell C_sfje out.
-        .computed(QStringLiteral("C_sfje"), arithmetic(QStringLiteral("C_xsje + C_ysf - C_yh")))
-        .computed(QStringLiteral("C_sfje_kd"),
-                  arithmetic(QStringLiteral("C_kdje + C_ysf_kd - C_yh_kd")))
-        .computed(QStringLiteral("C_sq"),
-                  arithmetic(QStringLiteral("C_xsje + C_ysf - C_yh - C_ysje")))
-        .computed(QStringLiteral("C_lr"),
-                  arithmetic(QStringLiteral("C_xsje + C_ysf - C_yh - C_jhje")))
+        .computedMoney(QStringLiteral("C_sfje"),
+                       arithmetic(QStringLiteral("C_xsje + C_ysf - C_yh")))
+        .computedMoney(QStringLiteral("C_sfje_kd"),
+                       arithmetic(QStringLiteral("C_kdje + C_ysf_kd - C_yh_kd")))
+        .computedMoney(QStringLiteral("C_sq"),
+                       arithmetic(QStringLiteral("C_xsje + C_ysf - C_yh - C_ysje")))
+        .computedMoney(QStringLiteral("C_lr"),
+                       arithmetic(QStringLiteral("C_xsje + C_ysf - C_yh - C_jhje")))
         .text(QStringLiteral("hkrq"), 25)
         .text(QStringLiteral("hkrq_bs"), 0, QStringLiteral("0"))
         .text(QStringLiteral("zvcode_bj"))
@@ -95,8 +96,8 @@ Table urgentParts()
         .reals({QStringLiteral("sl"), QStringLiteral("rksl")})
         .computed(QStringLiteral("sl_x"), arithmetic(QStringLiteral("rksl - sl")))
         .reals({QStringLiteral("xsdj"), QStringLiteral("jhdj")})
-        .computed(QStringLiteral("jhje"), arithmetic(QStringLiteral("(rksl - sl) * jhdj")))
-        .computed(QStringLiteral("xsje"), arithmetic(QStringLiteral("sl * xsdj")))
+        .computedMoney(QStringLiteral("jhje"), arithmetic(QStringLiteral("(rksl - sl) * jhdj")))
+        .computedMoney(QStringLiteral("xsje"), arithmetic(QStringLiteral("sl * xsdj")))
         .texts({QStringLiteral("fkfs"), QStringLiteral("szzh"), QStringLiteral("nhrq"),
                 QStringLiteral("nhr"), QStringLiteral("gysmc")})
         .text(QStringLiteral("rk_bs"), 0, QStringLiteral("0"))

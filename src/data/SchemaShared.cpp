@@ -25,8 +25,8 @@ QString arithmetic(const QString &expression)
 Table &amounts(Table &t, const QString &quantity, const QStringList &priceColumns)
 {
     for (const QString &price : priceColumns)
-        t.computed(price.chopped(2) + QStringLiteral("je"),
-                   arithmetic(quantity + QStringLiteral(" * ") + price));
+        t.computedMoney(price.chopped(2) + QStringLiteral("je"),
+                        arithmetic(quantity + QStringLiteral(" * ") + price));
     return t;
 }
 

@@ -50,23 +50,28 @@ QString defaultClause(const Column &c, Engine engine)
     return {};
 }
 
+} // namespace
+
+QString generatedExpression(const Column &c, Engine engine)
+{
+    return c.cents ? dialect::round2Sql(engine, c.generated) : c.generated;
+}
+
 QString columnDefinition(const Column &c, Engine engine)
 {
     if (c.isGenerated())
         return c.name + u' ' + typeName(c, engine) + QStringLiteral(" GENERATED ALWAYS AS (") +
-               c.generated + QStringLiteral(") STORED");
+               generatedExpression(c, engine) + QStringLiteral(") STORED");
     return c.name + u' ' + typeName(c, engine) + defaultClause(c, engine);
 }
 
-} // namespace
-
-QString createTableStatement(const Table &table, Engine engine)
+QString createTableStatement(const Table &table, Engine engine, const QString &name)
 {
     QStringList cols;
     for (const Column &c : table.columns())
         cols << QStringLiteral("    ") + columnDefinition(c, engine);
-    return QStringLiteral("CREATE TABLE ") + table.name() + QStringLiteral(" (\n") +
-           cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
+    return QStringLiteral("CREATE TABLE ") + (name.isEmpty() ? table.name() : name) +
+           QStringLiteral(" (\n") + cols.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }
 
 QStringList createIndexStatements(const Table &table)

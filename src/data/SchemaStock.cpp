@@ -23,8 +23,8 @@ Table stockRows()
                 QStringLiteral("sl_tcs")})
         .integer(QStringLiteral("glid_tc"));
     amounts(t, QStringLiteral("sl"), prices())
-        .computed(QStringLiteral("jhje_hjs"), arithmetic(QStringLiteral("sl_hjs * jhdj")))
-        .computed(QStringLiteral("jhje_tcs"), arithmetic(QStringLiteral("sl_tcs * jhdj")))
+        .computedMoney(QStringLiteral("jhje_hjs"), arithmetic(QStringLiteral("sl_hjs * jhdj")))
+        .computedMoney(QStringLiteral("jhje_tcs"), arithmetic(QStringLiteral("sl_tcs * jhdj")))
         .audit()
         .dateTime(QStringLiteral("oper_time"), true)
         .index({QStringLiteral("oper_zv"), QStringLiteral("pjbm")})
@@ -82,7 +82,7 @@ Table stockMove(const QString &name, const QString &quantity, const QStringList 
         .texts(own)
         .real(QStringLiteral("jhdj"))
         .real(quantity)
-        .computed(QStringLiteral("jhje"), arithmetic(quantity + QStringLiteral(" * jhdj")))
+        .computedMoney(QStringLiteral("jhje"), arithmetic(quantity + QStringLiteral(" * jhdj")))
         .audit()
         .index({QStringLiteral("glid_kc")});
     return t;
@@ -144,11 +144,11 @@ Table purchaseHeaders()
         .text(QStringLiteral("djbz"), 500)
         .reals({QStringLiteral("pjje"), QStringLiteral("yf_je"), QStringLiteral("yh_zk"),
                 QStringLiteral("yh_je")})
-        .computed(QStringLiteral("yfje"), arithmetic(QStringLiteral("pjje + yf_je - yh_je")))
+        .computedMoney(QStringLiteral("yfje"), arithmetic(QStringLiteral("pjje + yf_je - yh_je")))
         .reals({QStringLiteral("yifuje"), QStringLiteral("bcfk")})
         // The engines do not let one computed column read another, so yfje is spelled out.
-        .computed(QStringLiteral("sqje"),
-                  arithmetic(QStringLiteral("pjje + yf_je - yh_je - yifuje")))
+        .computedMoney(QStringLiteral("sqje"),
+                       arithmetic(QStringLiteral("pjje + yf_je - yh_je - yifuje")))
         .real(QStringLiteral("thcb"))
         .text(QStringLiteral("zvcode_dh"))
         .text(QStringLiteral("dh_bs"), 0, QStringLiteral("0"))
@@ -198,7 +198,7 @@ Table stocktakeHeaders()
         .reals({QStringLiteral("zms"), QStringLiteral("zmje"), QStringLiteral("pds"),
                 QStringLiteral("pdje")})
         .computed(QStringLiteral("yks"), arithmetic(QStringLiteral("pds - zms")))
-        .computed(QStringLiteral("ykje"), arithmetic(QStringLiteral("pdje - zmje")))
+        .computedMoney(QStringLiteral("ykje"), arithmetic(QStringLiteral("pdje - zmje")))
         .texts({QStringLiteral("pdy"), QStringLiteral("zdy"), QStringLiteral("zg"),
                 QStringLiteral("bz")})
         .audit()
@@ -215,11 +215,11 @@ Table stocktakeLines()
         .texts({QStringLiteral("zvcode"), QStringLiteral("zvdate")});
     partAttributes(t)
         .reals({QStringLiteral("zms"), QStringLiteral("zmdj")})
-        .computed(QStringLiteral("zmje"), arithmetic(QStringLiteral("zms * zmdj")))
+        .computedMoney(QStringLiteral("zmje"), arithmetic(QStringLiteral("zms * zmdj")))
         .reals({QStringLiteral("pds"), QStringLiteral("pddj"), QStringLiteral("pdje")})
         .computed(QStringLiteral("yks"), arithmetic(QStringLiteral("pds - zms")))
         // Counted value minus book value; the book value zmje is itself computed, so spelled out.
-        .computed(QStringLiteral("ykje"), arithmetic(QStringLiteral("pdje - zms * zmdj")))
+        .computedMoney(QStringLiteral("ykje"), arithmetic(QStringLiteral("pdje - zms * zmdj")))
         .text(QStringLiteral("kd_bs"), 0, QStringLiteral("0"))
         .audit()
         .index({QStringLiteral("zvcode")})

@@ -48,19 +48,19 @@ QStringList postgresTriggers()
         "INSERT INTO StockSearchLog (kc_id, ssq, gone) VALUES (%1, seq, %2) "
         "ON CONFLICT (kc_id) DO UPDATE SET ssq = EXCLUDED.ssq, gone = EXCLUDED.gone; ");
     return {
-        QStringLiteral(
-            "CREATE FUNCTION stock_search_bump() RETURNS trigger LANGUAGE plpgsql AS $body$ "
-            "BEGIN UPDATE StockSearchSeq SET n = n + 1; RETURN NULL; END $body$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION stock_search_bump() RETURNS trigger LANGUAGE "
+                       "plpgsql AS $body$ "
+                       "BEGIN UPDATE StockSearchSeq SET n = n + 1; RETURN NULL; END $body$"),
         QStringLiteral(
             "CREATE TRIGGER tr_stock_search_bump BEFORE INSERT OR DELETE OR UPDATE OF ") +
             columnList() +
             QStringLiteral(" ON Stock FOR EACH STATEMENT EXECUTE FUNCTION stock_search_bump()"),
-        QStringLiteral(
-            "CREATE FUNCTION stock_search_log() RETURNS trigger LANGUAGE plpgsql AS $body$ "
-            "DECLARE seq bigint; "
-            "BEGIN "
-            "SELECT n INTO seq FROM StockSearchSeq; "
-            "IF TG_OP = 'DELETE' THEN ") +
+        QStringLiteral("CREATE OR REPLACE FUNCTION stock_search_log() RETURNS trigger LANGUAGE "
+                       "plpgsql AS $body$ "
+                       "DECLARE seq bigint; "
+                       "BEGIN "
+                       "SELECT n INTO seq FROM StockSearchSeq; "
+                       "IF TG_OP = 'DELETE' THEN ") +
             upsert.arg(QStringLiteral("OLD.id"), QStringLiteral("1")) +
             QStringLiteral("ELSE "
                            "IF TG_OP = 'UPDATE' THEN IF OLD.id <> NEW.id THEN ") +
@@ -71,10 +71,10 @@ QStringList postgresTriggers()
         QStringLiteral("CREATE TRIGGER tr_stock_search_log AFTER INSERT OR DELETE OR UPDATE OF ") +
             columnList() +
             QStringLiteral(" ON Stock FOR EACH ROW EXECUTE FUNCTION stock_search_log()"),
-        QStringLiteral(
-            "CREATE FUNCTION stock_search_truncate() RETURNS trigger LANGUAGE plpgsql AS $body$ "
-            "BEGIN UPDATE StockSearchSeq SET n = n + 1, epoch = epoch + 1; "
-            "DELETE FROM StockSearchLog; RETURN NULL; END $body$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION stock_search_truncate() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $body$ "
+                       "BEGIN UPDATE StockSearchSeq SET n = n + 1, epoch = epoch + 1; "
+                       "DELETE FROM StockSearchLog; RETURN NULL; END $body$"),
         QStringLiteral("CREATE TRIGGER tr_stock_search_truncate AFTER TRUNCATE ON Stock "
                        "FOR EACH STATEMENT EXECUTE FUNCTION stock_search_truncate()"),
     };
@@ -92,12 +92,14 @@ const QStringList &stockSearchColumns()
     return columns;
 }
 
+Status installStockSearchTriggers(const QSqlDatabase &db)
+{
+    return sql::execAll(db, engineOf(db) == Engine::Sqlite ? sqliteTriggers() : postgresTriggers());
+}
+
 Status installStockSearchLog(const QSqlDatabase &db)
 {
-    const Engine engine = engineOf(db);
-    if (Status s =
-            sql::execAll(db, engine == Engine::Sqlite ? sqliteTriggers() : postgresTriggers());
-        !s)
+    if (Status s = installStockSearchTriggers(db); !s)
         return s;
     // The epoch tells a client's memory of one database from that of another with the same name.
     const qint64 epoch = QRandomGenerator::global()->bounded(1, 1 << 30);

@@ -35,6 +35,9 @@ Table systemParameters()
         .integer(QStringLiteral("print_tzhs"), 0)
         .integer(QStringLiteral("fr_height"), 0)
         .integer(QStringLiteral("fr_goline"), 0)
+        // Minutes after which a document lock that its program stopped renewing counts as left
+        // behind by a program that ended abnormally, for every computer of the installation.
+        .integer(QStringLiteral("lock_expiry_minutes"), 720)
         .audit();
     return t;
 }

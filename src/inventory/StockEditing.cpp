@@ -1,5 +1,6 @@
 #include "StockEditing.h"
 
+#include "Dialect.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "Sql.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -166,7 +168,9 @@ StockEditJournal stock_edit_journal(const StockRow &loaded, const StockRow &edit
         const QString ot = shown(o, f.price);
         const QString nt = shown(n, f.price);
         const bool limit = !f.price && QLatin1String(f.column) != QLatin1String("sl");
-        const bool changed = limit ? ot != nt : !sameNumber(o, n);
+        const bool changed = limit     ? ot != nt
+                             : f.price ? !dialect::sameMoney(o, n)
+                                       : !sameNumber(o, n);
         j.changed = j.changed || changed;
         j.texts.append({QLatin1String(f.column), journalText(ot, nt, changed)});
     }
@@ -185,6 +189,10 @@ Result<StockEditOutcome> stock_edit_save(const QSqlDatabase &db, const Globals &
     using R = Result<StockEditOutcome>;
     if (edited.pjmc.trimmed().isEmpty())
         return R::failure(QStringLiteral("【配件名称】不能为空！"));
+    if (!dialect::amountsWithinBounds(edited.sl, {edited.jhdj, edited.xsdj, edited.pfdj,
+                                                  edited.dbdj, edited.ycdj, edited.wbdj}) ||
+        !dialect::withinBounds(edited.kcsx) || !dialect::withinBounds(edited.kcxx))
+        return R::failure(dialect::amountsOutOfBoundsMessage());
     auto wubi = wubi_initials(db, edited.pjmc);
     if (!wubi)
         return R::failure(wubi.error());
@@ -211,7 +219,11 @@ Result<StockEditOutcome> stock_edit_save(const QSqlDatabase &db, const Globals &
         {"sl", loaded.sl},     {"jhdj", loaded.jhdj}, {"xsdj", loaded.xsdj}, {"pfdj", loaded.pfdj},
         {"dbdj", loaded.dbdj}, {"ycdj", loaded.ycdj}, {"wbdj", loaded.wbdj}};
     for (const auto &[column, value] : guarded) {
-        where += QStringLiteral(" AND COALESCE(%1, 0) = ?").arg(QLatin1String(column));
+        // The quantity as it is; prices in cents, as the window showed them.
+        where += QStringLiteral(" AND ") +
+                 (column == std::string_view("sl")
+                      ? QStringLiteral("COALESCE(sl, 0) = ?")
+                      : dialect::moneyIsZeroSql(QLatin1String(column) + QStringLiteral(" - ?")));
         values << value;
     }
 
@@ -270,19 +282,70 @@ const QStringList &stock_batch_price_columns()
     return c;
 }
 
+namespace {
+
+// A price the batch change sets: the cost price combined with the value, rounded to cents.
+double batchPrice(double cost, QChar op, double value)
+{
+    switch (op.unicode()) {
+    case '+':
+        return dialect::round2(cost + value);
+    case '-':
+        return dialect::round2(cost - value);
+    case '*':
+        return dialect::round2(cost * value);
+    default:
+        return dialect::round2(cost / value);
+    }
+}
+
+} // namespace
+
+Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
+                               double value, const QList<int> &ids)
+{
+    if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*") &&
+        op != QLatin1String("/"))
+        return Status::failure(QStringLiteral("无效的运算符,请重新选择！"));
+    if (!dialect::withinBounds(value))
+        return Status::failure(QStringLiteral("无效的运算值：") + dialect::outOfBoundsMessage());
+    if (op == QLatin1String("/") && value == 0.0)
+        return Status::failure(QStringLiteral("运算值不能为零：除数为零，未调整任何配件的价格！"));
+    // Every listed row's new price, and its stock value at that price, must stay within the
+    // bounds; the rows are read in slices so that the statement stays short.
+    constexpr qsizetype slice = 500;
+    for (qsizetype from = 0; from < ids.size(); from += slice) {
+        const QList<int> part = ids.mid(from, slice);
+        QVariantList values{globals.ShopCode};
+        for (int id : part)
+            values << id;
+        auto q = sql::exec(db,
+                           QStringLiteral("SELECT pjbm, pjmc, COALESCE(jhdj, 0), COALESCE(sl, 0) "
+                                          "FROM Stock WHERE oper_zv = ? AND id IN (") +
+                               QStringList(part.size(), QStringLiteral("?")).join(u',') + u')',
+                           values);
+        if (!q)
+            return Status::failure(q.error());
+        while (q->next()) {
+            const double price = batchPrice(q->value(2).toDouble(), op.at(0), value);
+            if (!dialect::amountsWithinBounds(q->value(3).toDouble(), {price}))
+                return Status::failure(QStringLiteral("配件【%1 %2】调价后的价格或金额超出范围,"
+                                                      "未调整任何配件的价格！\r\r")
+                                           .arg(q->value(0).toString(), q->value(1).toString()) +
+                                       dialect::amountsOutOfBoundsMessage());
+        }
+    }
+    return {};
+}
+
 Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, const QString &column,
                               const QString &op, double value, const QList<int> &ids)
 {
     using R = Result<int>;
     if (!stock_batch_price_columns().contains(column))
         return R::failure(QStringLiteral("无效的价格,请重新选择！"));
-    if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*") &&
-        op != QLatin1String("/"))
-        return R::failure(QStringLiteral("无效的运算符,请重新选择！"));
-    if (!std::isfinite(value))
-        return R::failure(QStringLiteral("无效的运算值,请重新输入！"));
-    if (op == QLatin1String("/") && value == 0.0)
-        return R::failure(QStringLiteral("运算值不能为零：除数为零，未调整任何配件的价格！"));
+    if (Status s = stock_batch_price_check(db, globals, op, value, ids); !s)
+        return R::failure(s.error());
 
     int changed = 0;
     Status s = inTransaction(db, [&]() -> Status {
@@ -295,24 +358,7 @@ Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, co
                 return Status::failure(cost.error());
             if (!cost->next())
                 continue; // deleted meanwhile: nothing to reprice
-            const double base = cost->value(0).toDouble();
-            double price = 0.0;
-            switch (op.at(0).unicode()) {
-            case '+':
-                price = base + value;
-                break;
-            case '-':
-                price = base - value;
-                break;
-            case '*':
-                price = base * value;
-                break;
-            default:
-                price = base / value;
-                break;
-            }
-            // Rounded to cents; the nudge keeps binary leftovers (4.994999...) from losing a cent.
-            price = std::round(price * 100.0 + (price >= 0 ? 1e-7 : -1e-7)) / 100.0;
+            const double price = batchPrice(cost->value(0).toDouble(), op.at(0), value);
             auto n = sql::affected(
                 db,
                 QStringLiteral("UPDATE Stock SET %1 = ? WHERE id = ? AND oper_zv = ?").arg(column),

@@ -58,9 +58,15 @@ Status stock_delete(const QSqlDatabase &db, const Globals &globals, int id, cons
 // The price columns a batch price change may set.
 const QStringList &stock_batch_price_columns();
 
+// Whether a batch price change may run: a known operator, a value within the bounds of every
+// number, no division by zero, and for every one of the shop's rows `ids` a new price and stock
+// value (quantity × price) within the bounds. The message says what is refused.
+Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
+                               double value, const QList<int> &ids);
+
 // Sets `column` of each of the shop's stock rows `ids` to its cost price combined with `value` by
 // `op` ("+", "-", "*" or "/"), rounded to cents, in one transaction. Returns how many rows
-// changed. An unknown column or operator, or a division by zero, changes nothing.
+// changed. An unknown column, anything stock_batch_price_check refuses, changes nothing.
 Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, const QString &column,
                               const QString &op, double value, const QList<int> &ids);
 

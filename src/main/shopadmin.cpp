@@ -1,6 +1,7 @@
 // shopadmin: sets up and upgrades an installation's databases, and prints the schema.
 #include "ConnectionSettings.h"
 #include "Installation.h"
+#include "IntegrityCheck.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,9 @@ int usage(QTextStream &err)
            "  shopadmin [--config 文件] init\n"
            "      建立注册数据库和系统内置帐套,或把已有的数据库升级到当前版本\n"
            "  shopadmin schema --engine sqlite|postgresql\n"
-           "      输出建立数据库的 SQL 语句\n";
+           "      输出建立数据库的 SQL 语句\n"
+           "  shopadmin [--config 文件] check [--set 帐套名称]\n"
+           "      检查帐套数据的完整性,列出每处问题及涉及的数据行;发现问题时退出码为 1\n";
     err.flush();
     return 2;
 }
@@ -30,15 +33,18 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString configPath = ConnectionSettings::defaultPath();
     QString engineText;
+    QString setName;
     QString command;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == u"--config" || a == u"--engine") {
+        if (a == u"--config" || a == u"--engine" || a == u"--set") {
             if (i + 1 >= args.size()) {
                 err << a << " 缺少参数\n";
                 return usage(err);
             }
-            (a == u"--config" ? configPath : engineText) = args.at(++i);
+            (a == u"--config"   ? configPath
+             : a == u"--engine" ? engineText
+                                : setName) = args.at(++i);
         } else if (a == u"-h" || a == u"--help") {
             usage(err);
             return 0;
@@ -79,6 +85,21 @@ int main(int argc, char **argv)
         if (report->upgradedDatabases > 0)
             out << "已检查并升级 " << report->upgradedDatabases << " 个帐套数据库\n";
         return 0;
+    }
+
+    if (command == u"check") {
+        auto settings = ConnectionSettings::load(configPath);
+        if (!settings) {
+            err << settings.error() << '\n';
+            return 2;
+        }
+        auto report = integrity::checkAccountSet(*settings, setName);
+        if (!report) {
+            err << "检查失败：" << report.error() << '\n';
+            return 2;
+        }
+        out << integrity::reportText(*report);
+        return report->clean() ? 0 : 1;
     }
 
     if (command.isEmpty())

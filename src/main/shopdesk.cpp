@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     installMessageHook(&messages);
 
     Startup startup(ConnectionSettings::defaultPath(), WindowTable::all());
+    startup.setInstanceToken(instance.token());
     QObject::connect(&instance, &SingleInstance::showRequested, &startup, &Startup::bringToFront);
     startup.start();
     const int result = app.exec();

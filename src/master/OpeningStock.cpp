@@ -1,5 +1,6 @@
 #include "OpeningStock.h"
 
+#include "Dialect.h"
 #include "Globals.h"
 #include "PartRecords.h"
 #include "Pinyin.h"
@@ -32,6 +33,8 @@ Result<int> opening_stock_save(const QSqlDatabase &db, const Globals &globals,
 {
     if (r.pjmc.trimmed().isEmpty())
         return Result<int>::failure(QStringLiteral("【配件名称】不能为空！"));
+    if (!dialect::amountsWithinBounds(r.sl, {r.jhdj, r.xsdj, r.pfdj, r.dbdj, r.ycdj, r.wbdj}))
+        return Result<int>::failure(dialect::amountsOutOfBoundsMessage());
     auto wubi = wubi_initials(db, r.pjmc);
     if (!wubi)
         return Result<int>::failure(wubi.error());

@@ -49,6 +49,25 @@ void notice(const QString &text)
     msg::notice(text);
 }
 
+// The documents whose locks the running program holds, by database, shop and number: a lock
+// row with this program's token names a document of this program only while it is listed here
+// (otherwise it was left by the program's previous run).
+QHash<QString, int> &heldHere()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+QString heldKey(const QSqlDatabase &db, const QString &shop, const QString &number)
+{
+    return db.databaseName() + u'\n' + shop + u'\n' + number;
+}
+
+Status lockLostStatus(const QString &number, const procedures::LockClaim &now)
+{
+    return Status::failure(docnotice::lockLost(number, now.holderUserName, now.holderIp));
+}
+
 } // namespace
 
 const QList<DocumentKindInfo> &document_kinds()
@@ -150,19 +169,87 @@ QString confirmOpen(const QString &number)
     return QStringLiteral("是否确定转入业务单号为【") + number + QStringLiteral("】的单据？");
 }
 
+QString lockLost(const QString &number, const QString &holderName, const QString &holderIp)
+{
+    if (holderName.isEmpty() && holderIp.isEmpty())
+        return QStringLiteral("单据【%1】的锁定已经失效,本次操作没有执行！\r\r"
+                              "请关闭后重新打开此单据。")
+            .arg(number);
+    return QStringLiteral("单据【%1】现在由用户【%2】(%3)打开,您对此单据的锁定已经失效,"
+                          "本次操作没有执行！")
+        .arg(number, holderName, holderIp);
+}
+
+QString offerUnsaved(const QString &number, const QString &party, int lines)
+{
+    return QStringLiteral("单据【%1】(客户:%2,%3条配件)上次没有保存,程序就已关闭。\r\r"
+                          "是否继续编辑此单据？(选“否”则保存为未结算单据)")
+        .arg(number, party)
+        .arg(lines);
+}
+
 } // namespace docnotice
 
-DocumentModel::DocumentModel(QSqlDatabase db, const Globals &globals, DocumentKind kind,
-                             int lockExpiryHours)
-    : m_db(std::move(db)), m_globals(globals), m_kind(document_kind(kind)),
-      m_lockExpiryHours(lockExpiryHours)
+Status document_lock_hold(const QSqlDatabase &db, const Globals &globals, const QString &number)
+{
+    auto held = procedures::renewLock(db, number, globals.ShopCode, globals.InstanceToken);
+    if (!held)
+        return Status::failure(held.error());
+    if (held->refused())
+        return lockLostStatus(number, *held);
+    return {};
+}
+
+DocumentModel::DocumentModel(QSqlDatabase db, const Globals &globals, DocumentKind kind)
+    : m_db(std::move(db)), m_globals(globals), m_kind(document_kind(kind))
 {
 }
 
 DocumentModel::DocumentModel(Session &session, DocumentKind kind)
-    : DocumentModel(session.db(), session.globals(), kind,
-                    session.data().settings().lockExpiryHours)
+    : DocumentModel(session.db(), session.globals(), kind)
 {
+}
+
+DocumentModel::~DocumentModel()
+{
+    setLocked(false);
+}
+
+void DocumentModel::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    const QString key = heldKey(m_db, m_globals.ShopCode, m_memory.zvcode);
+    QHash<QString, int> &held = heldHere();
+    if (locked) {
+        ++held[key];
+    } else if (--held[key] <= 0) {
+        held.remove(key);
+    }
+    m_locked = locked;
+}
+
+void DocumentModel::noteLockState()
+{
+    if (!m_locked)
+        return;
+    auto held =
+        procedures::renewLock(m_db, m_memory.zvcode, m_globals.ShopCode, m_globals.InstanceToken);
+    if (held && held->refused())
+        setLocked(false);
+}
+
+Status DocumentModel::refreshLock()
+{
+    if (!m_locked || m_memory.zvcode.isEmpty())
+        return {};
+    auto held =
+        procedures::renewLock(m_db, m_memory.zvcode, m_globals.ShopCode, m_globals.InstanceToken);
+    // A server out of reach is not reported here, once a minute, but by the next operation.
+    if (!held || !held->refused())
+        return {};
+    setLocked(false);
+    return lockLostStatus(m_memory.zvcode, *held);
 }
 
 Result<DocumentModel::Reserved> DocumentModel::reserve(const QString &partyBox)
@@ -172,7 +259,7 @@ Result<DocumentModel::Reserved> DocumentModel::reserve(const QString &partyBox)
         doc_number_new(m_db, m_globals, m_kind.headerTable, m_kind.prefix, QStringLiteral("0"));
     if (!number)
         return R::failure(number.error());
-    m_locked = false;
+    setLocked(false);
     m_memory.clearOld();
     if (!number->has_value()) {
         m_memory.zvcode.clear();
@@ -180,14 +267,14 @@ Result<DocumentModel::Reserved> DocumentModel::reserve(const QString &partyBox)
     }
     m_memory.zvcode = **number;
     auto claim = procedures::PR_TempTable_Zvne(m_db, m_memory.zvcode, m_globals.ShopCode,
-                                               claimant(m_globals), m_lockExpiryHours);
+                                               claimant(m_globals));
     if (!claim)
         return R::failure(claim.error());
     if (claim->refused()) {
         notice(docnotice::lockRefused(m_kind, partyBox, m_memory.zvcode));
         return Reserved::LockRefused;
     }
-    m_locked = true;
+    setLocked(true);
     return Reserved::Ready;
 }
 
@@ -203,14 +290,17 @@ Status DocumentModel::release()
                 !d)
                 return d;
         }
-        return Status::from(sql::exec(m_db,
-                                      QStringLiteral("DELETE FROM ") + m_kind.headerTable +
-                                          QStringLiteral(" WHERE zvcode = ? AND oper_zv = ? "
-                                                         "AND kd_bs = '0'"),
-                                      {number, m_globals.ShopCode}));
+        // A placeholder whose lock another program holds (it took the document over) is theirs.
+        return Status::from(
+            sql::exec(m_db,
+                      QStringLiteral("DELETE FROM ") + m_kind.headerTable +
+                          QStringLiteral(" WHERE zvcode = ? AND oper_zv = ? AND kd_bs = '0' AND "
+                                         "NOT EXISTS (SELECT 1 FROM TempTable t WHERE "
+                                         "t.zvcode = ? AND t.oper_zv = ?)"),
+                      {number, m_globals.ShopCode, number, m_globals.ShopCode}));
     });
     if (s)
-        m_locked = false;
+        setLocked(false);
     return s;
 }
 
@@ -248,13 +338,22 @@ Result<bool> DocumentModel::saveHeader(const DocumentParty &party)
                << party.contact;
     }
     values << m_globals.ShopCode << m_memory.zvcode;
-    auto changed = sql::affected(
-        m_db, statement + QStringLiteral(" WHERE oper_zv = ? AND zvcode = ?"), values);
-    if (!changed)
-        return Result<bool>::failure(changed.error());
-    if (*changed == 0)
-        return Result<bool>::failure(
-            QStringLiteral("单据【%1】的表头不存在,不能保存！").arg(m_memory.zvcode));
+    const Status saved = inTransaction(m_db, [&]() -> Status {
+        if (Status held = document_lock_hold(m_db, m_globals, m_memory.zvcode); !held)
+            return held;
+        auto changed = sql::affected(
+            m_db, statement + QStringLiteral(" WHERE oper_zv = ? AND zvcode = ?"), values);
+        if (!changed)
+            return Status::failure(changed.error());
+        if (*changed == 0)
+            return Status::failure(
+                QStringLiteral("单据【%1】的表头不存在,不能保存！").arg(m_memory.zvcode));
+        return {};
+    });
+    if (!saved) {
+        noteLockState();
+        return Result<bool>::failure(saved.error());
+    }
     return true;
 }
 
@@ -343,8 +442,8 @@ Result<std::optional<OpenedDocument>> DocumentModel::openOld(const QString &numb
     // not this column).
     const double booked = q->value(6).toDouble();
 
-    auto claim = procedures::PR_TempTable_Zvne(m_db, number, m_globals.ShopCode,
-                                               claimant(m_globals), m_lockExpiryHours);
+    auto claim =
+        procedures::PR_TempTable_Zvne(m_db, number, m_globals.ShopCode, claimant(m_globals));
     if (!claim)
         return R::failure(claim.error());
     if (claim->refused()) {
@@ -360,8 +459,9 @@ Result<std::optional<OpenedDocument>> DocumentModel::openOld(const QString &numb
             return R::failure(s.error());
         }
     }
-    m_locked = true;
+    setLocked(false);
     m_memory.zvcode = number;
+    setLocked(true);
     m_memory.old_kd_bs = opened.kd_bs;
     m_memory.old_ysje = docstate::settled(opened.kd_bs) ? booked : 0.0;
     m_memory.old_szzh = szzh;
@@ -376,6 +476,8 @@ Status DocumentModel::voidSalesDocument(const QSqlDatabase &db, const Globals &g
         return Status::failure(QStringLiteral("“%1”不是销售方的业务单号！").arg(number));
     const QString shop = globals.ShopCode;
     return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, globals, number); !held)
+            return held;
         if (document_kind(*kind).effect == StockEffect::Issue) {
             if (Status s = sales_posting::lockStockRows(db, shop, number); !s)
                 return s;
@@ -387,9 +489,12 @@ Status DocumentModel::voidSalesDocument(const QSqlDatabase &db, const Globals &g
                 {number, shop}));
             !s)
             return s;
-        return Status::from(
-            sql::exec(db, QStringLiteral("DELETE FROM Sales WHERE zvcode = ? AND oper_zv = ?"),
-                      {number, shop}));
+        if (Status s = Status::from(
+                sql::exec(db, QStringLiteral("DELETE FROM Sales WHERE zvcode = ? AND oper_zv = ?"),
+                          {number, shop}));
+            !s)
+            return s;
+        return procedures::PR_TempTable_Delete(db, number, shop, globals.InstanceToken);
     });
 }
 
@@ -398,17 +503,98 @@ Result<DocumentModel::Reserved> DocumentModel::voidDocument()
     using R = Result<Reserved>;
     if (!m_kind.salesSide())
         return R::failure(QStringLiteral("入库方的单据由其窗口作废！"));
-    const QString number = m_memory.zvcode;
     // The release and the void go together: when the void fails the document keeps its lock.
-    const bool wasLocked = m_locked;
-    Status s = inTransaction(m_db, [&]() -> Status {
-        if (Status r = release(); !r)
-            return r;
-        return voidSalesDocument(m_db, m_globals, number);
-    });
-    if (!s) {
-        m_locked = wasLocked;
+    if (Status s = voidSalesDocument(m_db, m_globals, m_memory.zvcode); !s) {
+        noteLockState();
         return R::failure(s.error());
     }
+    setLocked(false);
     return reserve();
+}
+
+Result<std::optional<OpenedDocument>> DocumentModel::recoverUnsaved(const DocumentParty &current)
+{
+    using R = Result<std::optional<OpenedDocument>>;
+    const QString shop = m_globals.ShopCode;
+    const QString h = m_kind.headerTable;
+    // Documents another running program holds are left alone.
+    const QString token = m_globals.InstanceToken;
+    const QString lineCount = QStringLiteral("(SELECT count(*) FROM ") + m_kind.lineTable +
+                              QStringLiteral(" l WHERE l.zvcode = h.zvcode AND "
+                                             "l.oper_zv = h.oper_zv)");
+    const QString party = m_kind.partyColumn.isEmpty() ? QStringLiteral("''")
+                                                       : QStringLiteral("h.") + m_kind.partyColumn;
+    auto q = sql::exec(m_db,
+                       QStringLiteral("SELECT h.zvcode, ") + party + QStringLiteral(", ") +
+                           lineCount + QStringLiteral(", h.oper_no FROM ") + h +
+                           QStringLiteral(" h WHERE h.oper_zv = ? AND h.kd_bs = '0' AND "
+                                          "substr(h.zvcode, 1, 2) = ? AND NOT ") +
+                           procedures::lockHeldElsewhereSql(m_db, QStringLiteral("h")) +
+                           QStringLiteral(" ORDER BY h.zvcode DESC"),
+                       {shop, m_kind.prefix, token});
+    if (!q)
+        return R::failure(q.error());
+    struct Unsaved
+    {
+        QString number, party;
+        int lines = 0;
+        bool mine = false;
+    };
+    QList<Unsaved> found;
+    while (q->next()) {
+        Unsaved u{q->value(0).toString(), q->value(1).toString(), q->value(2).toInt(),
+                  q->value(3).toString() == m_globals.CurrentUserCode};
+        if (u.number == m_memory.zvcode || heldHere().contains(heldKey(m_db, shop, u.number)))
+            continue; // held by this program now
+        found << u;
+    }
+
+    // The checks are repeated in each statement: another program may have taken a document
+    // up since it was read.
+    const QString stillUnsaved =
+        QStringLiteral(" WHERE zvcode = ? AND oper_zv = ? AND kd_bs = '0' AND NOT ") +
+        procedures::lockHeldElsewhereSql(m_db, h);
+    const auto dropLeftLock = [&](const QString &number) {
+        return procedures::dropLeftLock(m_db, number, shop, token);
+    };
+    for (const Unsaved &u : found) {
+        if (u.lines > 0)
+            continue;
+        // Only a placeholder whose lock was left behind: one without a lock row may belong to a
+        // program between reserving the number and claiming its lock.
+        const QString ofThis =
+            h + QStringLiteral(".zvcode AND x.oper_zv = ") + h + QStringLiteral(".oper_zv)");
+        Status s = inTransaction(m_db, [&]() -> Status {
+            auto gone = sql::affected(
+                m_db,
+                QStringLiteral("DELETE FROM ") + h + stillUnsaved +
+                    QStringLiteral(" AND EXISTS (SELECT 1 FROM TempTable x WHERE x.zvcode = ") +
+                    ofThis + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + m_kind.lineTable +
+                    QStringLiteral(" x WHERE x.zvcode = ") + ofThis,
+                QVariantList{u.number, shop, token});
+            if (!gone)
+                return Status::failure(gone.error());
+            return *gone > 0 ? dropLeftLock(u.number) : Status();
+        });
+        if (!s)
+            return R::failure(s.error());
+    }
+    for (const Unsaved &u : found) {
+        if (u.lines == 0 || !u.mine)
+            continue;
+        if (msg::confirm(docnotice::offerUnsaved(u.number, u.party, u.lines)))
+            return openOld(u.number, current);
+        Status s = inTransaction(m_db, [&]() -> Status {
+            auto kept = sql::affected(m_db,
+                                      QStringLiteral("UPDATE ") + h +
+                                          QStringLiteral(" SET kd_bs = '1'") + stillUnsaved,
+                                      QVariantList{u.number, shop, token});
+            if (!kept)
+                return Status::failure(kept.error());
+            return *kept > 0 ? dropLeftLock(u.number) : Status();
+        });
+        if (!s)
+            return R::failure(s.error());
+    }
+    return std::optional<OpenedDocument>();
 }

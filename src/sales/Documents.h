@@ -128,7 +128,19 @@ QString saved(const QString &number);
 QString confirmVoid(const QString &number);
 // Open-old question: "是否确定转入业务单号为【number】的单据？"
 QString confirmOpen(const QString &number);
+// This program no longer holds the lock of `number`: who holds it now (user and address; both
+// empty when nobody does), and that nothing was done.
+QString lockLost(const QString &number, const QString &holderName, const QString &holderIp);
+// A document this user began and never saved, left in "being written" by a program that ended
+// abnormally: whether to go on with it.
+QString offerUnsaved(const QString &number, const QString &party, int lines);
 } // namespace docnotice
+
+// Checks, inside the caller's transaction, that this program (`globals.InstanceToken`) still
+// holds the lock of document `number`, and renews its claim; fails with docnotice::lockLost
+// otherwise. Every save, settlement, void and line change of a document runs it first, so that
+// a program whose lock was taken over writes nothing.
+Status document_lock_hold(const QSqlDatabase &db, const Globals &globals, const QString &number);
 
 // The document a window holds from creation to close: reserve, release, save header, new,
 // save, open old, leave old and void. Every statement binds the number and the shop. Notices
@@ -137,9 +149,15 @@ QString confirmOpen(const QString &number);
 class DocumentModel
 {
 public:
-    DocumentModel(QSqlDatabase db, const Globals &globals, DocumentKind kind,
-                  int lockExpiryHours = 12);
+    DocumentModel(QSqlDatabase db, const Globals &globals, DocumentKind kind);
     DocumentModel(Session &session, DocumentKind kind);
+    ~DocumentModel();
+    DocumentModel(const DocumentModel &) = delete;
+    DocumentModel &operator=(const DocumentModel &) = delete;
+
+    // How often a window renews the lock of its open document: well inside the least lock
+    // expiry (5 minutes), so that a live program never loses its lock to another one.
+    static constexpr int heartbeatSeconds = 60;
 
     const DocumentKindInfo &kind() const { return m_kind; }
     const DocumentMemory &memory() const { return m_memory; }
@@ -160,9 +178,22 @@ public:
     // Call it outside a transaction (a taken number ends the insert with an error).
     Result<Reserved> reserve(const QString &partyBox = QString());
 
-    // Releases the lock and deletes the header when it is still a placeholder ("0"). Lines are
-    // not touched.
+    // Releases the lock and deletes the header when it is still a placeholder ("0") and no
+    // other program holds its lock. Lines are not touched.
     Status release();
+
+    // The heartbeat of an open document: renews the claim on its lock. Fails only when another
+    // program has taken the lock over meanwhile (this one was cut off longer than the expiry):
+    // the model then stops holding it, the message names the holder, and later heartbeats do
+    // nothing. A database error is left for the next operation to report.
+    Status refreshLock();
+
+    // Documents of this kind that this user began and never saved ("0" with lines) and that no
+    // running program holds, left by a program that ended abnormally: each is offered back
+    // (docnotice::offerUnsaved); the first one accepted is opened like an old document
+    // (`current` as for openOld) and returned; one declined is kept as a saved document ("1").
+    // Placeholders of this kind without lines that no running program holds are removed.
+    Result<std::optional<OpenedDocument>> recoverUnsaved(const DocumentParty &current);
 
     // Whether the document has at least one line.
     Result<bool> hasLines() const;
@@ -193,20 +224,27 @@ public:
     // After a settlement: release the settled document and reserve a new one.
     Result<Reserved> next(const QString &partyBox = QString());
 
-    // Void (after the window's confirmation): release, then in one transaction put back the
-    // stock of the posted lines and delete header and lines, then reserve a new document.
+    // Void (after the window's confirmation): in one transaction put back the stock of the
+    // posted lines, delete header and lines and release the lock, then reserve a new document.
     // Sales-side kinds only (the purchase windows put stock back by their own rules).
     Result<Reserved> voidDocument();
 
-    // The void batch alone, for the number given.
+    // The void batch alone, for the number given, in one transaction: checks that this program
+    // holds the lock (document_lock_hold), puts back the stock of the posted lines, deletes
+    // header and lines, and releases the lock.
     static Status voidSalesDocument(const QSqlDatabase &db, const Globals &globals,
                                     const QString &number);
 
 private:
+    // Whether this program holds the lock of the current number; kept in a list of the
+    // documents the running program holds, which recoverUnsaved() leaves alone.
+    void setLocked(bool locked);
+    // After a write failed: whether it failed because the lock was taken over.
+    void noteLockState();
+
     QSqlDatabase m_db;
     const Globals &m_globals;
     DocumentKindInfo m_kind;
-    int m_lockExpiryHours;
     DocumentMemory m_memory;
     bool m_locked = false;
 };

@@ -1,6 +1,7 @@
 #include "LineRules.h"
 
 #include "Billing.h"
+#include "Dialect.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "Posting.h"
@@ -13,9 +14,8 @@
 
 namespace {
 
-// Prices and limits are compared to a hundredth of a cent, so that a price typed equal to a
-// limit computed as B × (1 + f) passes despite the limit's binary rounding.
-constexpr double kPriceTolerance = 1e-6;
+// Quantities are compared with a little room for the binary rounding of fractional quantities.
+constexpr double kQuantityTolerance = 1e-6;
 
 const QString stockColumns = QStringLiteral(
     "id, pjbm, pjmc, pjmc_jm, pjmc_wbjm, ycbm, tyjh, pjfl, cx, tycx, cd, dw, ck, hw, pjgg, txm, "
@@ -146,17 +146,19 @@ LinePriceRules LinePriceRules::from(const Globals &g, const BillingClerk &clerk)
 LineRefusal line_price_check(const LinePriceRules &rules, const LineStock &stock, double sl,
                              double xsdj, double alreadyIssued)
 {
-    if (rules.quantityLimited && sl > stock.sl + alreadyIssued + kPriceTolerance)
+    if (rules.quantityLimited && sl > stock.sl + alreadyIssued + kQuantityTolerance)
         return LineRefusal::QuantityAboveStock;
-    if (rules.costLimited && xsdj < stock.jhdj - kPriceTolerance)
+    // Prices are compared in cents, as they are shown.
+    const qint64 price = dialect::toCents(xsdj);
+    if (rules.costLimited && price < dialect::toCents(stock.jhdj))
         return LineRefusal::BelowCost;
     if (rules.high_rule == u"G")
         if (const auto base = stock.price(rules.high_col))
-            if (xsdj > *base * (1.0 + rules.high_fd) + kPriceTolerance)
+            if (price > dialect::toCents(*base * (1.0 + rules.high_fd)))
                 return LineRefusal::AboveHighest;
     if (rules.low_rule == u"D")
         if (const auto base = stock.price(rules.low_col))
-            if (xsdj < *base * (1.0 + rules.low_fd) - kPriceTolerance)
+            if (price < dialect::toCents(*base * (1.0 + rules.low_fd)))
                 return LineRefusal::BelowLowest;
     return LineRefusal::None;
 }
@@ -185,7 +187,7 @@ bool line_refusal_on_quantity(LineRefusal refusal)
 
 bool line_asks_shortfall(const Globals &g, const LineStock &stock, double sl)
 {
-    return g.param(QStringLiteral("cksl")) == u"0" && sl > stock.sl + kPriceTolerance;
+    return g.param(QStringLiteral("cksl")) == u"0" && sl > stock.sl + kQuantityTolerance;
 }
 
 QString line_shortfall_question()
@@ -216,7 +218,7 @@ UrgentRefusal urgent_part_check(const UrgentPart &part)
 {
     if (part.entry.pjmc.trimmed().isEmpty())
         return UrgentRefusal::NoName;
-    if (part.rksl < part.entry.sl - kPriceTolerance)
+    if (part.rksl < part.entry.sl - kQuantityTolerance)
         return UrgentRefusal::FetchedBelowSold;
     return UrgentRefusal::None;
 }
@@ -239,9 +241,9 @@ Result<qint64> urgent_part_save(const QSqlDatabase &db, const Globals &g, const 
 {
     if (const UrgentRefusal r = urgent_part_check(part); r != UrgentRefusal::None)
         return Result<qint64>::failure(urgent_refusal_message(r));
-    for (double v : {part.rksl, part.jhdj})
-        if (!std::isfinite(v))
-            return Result<qint64>::failure(QStringLiteral("数量或单价无效！"));
+    if (!dialect::amountsWithinBounds(part.rksl, {part.jhdj}) ||
+        !dialect::amountsWithinBounds(part.rksl - part.entry.sl, {part.jhdj}))
+        return Result<qint64>::failure(dialect::amountsOutOfBoundsMessage());
     qint64 urgentId = 0;
     const Status done = inTransaction(db, [&]() -> Status {
         if (inStock) {
@@ -373,9 +375,8 @@ Result<qint64> reservation_add(const QSqlDatabase &db, const Globals &g, const R
     if (const ReservationRefusal refusal = reservation_check(r);
         refusal != ReservationRefusal::None)
         return Result<qint64>::failure(reservation_refusal_message(refusal));
-    for (double v : {r.jhdj, r.xsdj, r.pfdj})
-        if (!std::isfinite(v))
-            return Result<qint64>::failure(QStringLiteral("数量或单价无效！"));
+    if (!dialect::amountsWithinBounds(r.sl, {r.jhdj, r.xsdj, r.pfdj}))
+        return Result<qint64>::failure(dialect::amountsOutOfBoundsMessage());
     auto wubi = wubi_initials(db, r.pjmc);
     if (!wubi)
         return Result<qint64>::failure(wubi.error());

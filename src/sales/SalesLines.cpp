@@ -1,20 +1,20 @@
 #include "SalesLines.h"
 
+#include "Dialect.h"
+#include "Documents.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "Posting.h"
 #include "Sql.h"
 #include "Transaction.h"
 
-#include <cmath>
-
 namespace {
 
-Status finiteLine(const SalesLine &line)
+// Quantity, prices and amounts within the bounds of every number, before anything is written.
+Status boundedLine(const SalesLine &line)
 {
-    for (double v : {line.sl, line.jhdj, line.xsdj, line.kddj})
-        if (!std::isfinite(v))
-            return Status::failure(QStringLiteral("数量或单价无效！"));
+    if (!dialect::amountsWithinBounds(line.sl, {line.jhdj, line.xsdj, line.kddj}))
+        return Status::failure(dialect::amountsOutOfBoundsMessage());
     return {};
 }
 
@@ -53,55 +53,67 @@ Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &g, const QS
 {
     if (number.isEmpty())
         return Result<qint64>::failure(QStringLiteral("没有业务单号,不能添加配件！"));
-    if (Status s = finiteLine(line); !s)
+    if (Status s = boundedLine(line); !s)
         return Result<qint64>::failure(s.error());
-    auto q = sql::exec(
-        db,
-        QStringLiteral(
-            "INSERT INTO SalesList (zvcode, glid_kc, th_bs, pjbm, pjmc, pjmc_jm, ycbm, tyjh, pjfl, "
-            "cx, tycx, cd, dw, ck, hw, pjgg, txm, cxpp, sl, jhdj, xsdj, kddj, pjbz, kd_bs, sl_s, "
-            "oper_zv, oper_no, oper_name) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 0, "
-            "?, ?, ?) RETURNING id"),
-        {number,
-         line.glid_kc,
-         line.th_bs.isNull() ? QVariant(QString()) : line.th_bs,
-         line.pjbm,
-         line.pjmc,
-         pinyin_initials(line.pjmc),
-         line.ycbm,
-         line.tyjh,
-         line.pjfl,
-         line.cx,
-         line.tycx,
-         line.cd,
-         line.dw,
-         line.ck,
-         line.hw,
-         line.pjgg,
-         line.txm,
-         line.cxpp,
-         line.sl,
-         line.jhdj,
-         line.xsdj,
-         line.kddj,
-         line.pjbz,
-         g.ShopCode,
-         g.CurrentUserCode,
-         g.CurrentUserName});
-    if (!q)
-        return Result<qint64>::failure(q.error());
-    if (!q->next())
-        return Result<qint64>::failure(QStringLiteral("添加配件明细失败！"));
-    return q->value(0).toLongLong();
+    qint64 id = 0;
+    const Status added = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
+        auto q = sql::exec(db,
+                           QStringLiteral("INSERT INTO SalesList (zvcode, glid_kc, th_bs, pjbm, "
+                                          "pjmc, pjmc_jm, ycbm, tyjh, pjfl, "
+                                          "cx, tycx, cd, dw, ck, hw, pjgg, txm, cxpp, sl, jhdj, "
+                                          "xsdj, kddj, pjbz, kd_bs, sl_s, "
+                                          "oper_zv, oper_no, oper_name) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                          "?, ?, ?, ?, ?, ?, ?, '0', 0, "
+                                          "?, ?, ?) RETURNING id"),
+                           {number,
+                            line.glid_kc,
+                            line.th_bs.isNull() ? QVariant(QString()) : line.th_bs,
+                            line.pjbm,
+                            line.pjmc,
+                            pinyin_initials(line.pjmc),
+                            line.ycbm,
+                            line.tyjh,
+                            line.pjfl,
+                            line.cx,
+                            line.tycx,
+                            line.cd,
+                            line.dw,
+                            line.ck,
+                            line.hw,
+                            line.pjgg,
+                            line.txm,
+                            line.cxpp,
+                            line.sl,
+                            line.jhdj,
+                            line.xsdj,
+                            line.kddj,
+                            line.pjbz,
+                            g.ShopCode,
+                            g.CurrentUserCode,
+                            g.CurrentUserName});
+        if (!q)
+            return Status::failure(q.error());
+        if (!q->next())
+            return Status::failure(QStringLiteral("添加配件明细失败！"));
+        id = q->value(0).toLongLong();
+        return {};
+    });
+    if (!added)
+        return Result<qint64>::failure(added.error());
+    return id;
 }
 
 Status sales_line_edit(const QSqlDatabase &db, const Globals &g, const QString &number,
                        const SalesLine &line)
 {
-    if (Status s = finiteLine(line); !s)
+    if (Status s = boundedLine(line); !s)
         return s;
     return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
         const double issued = disposalMovesStock(line.th_bs) ? line.sl : 0.0;
         if (Status s = moveByIssuedDifference(db, g, number, line.id, issued); !s)
             return s;
@@ -124,6 +136,8 @@ Status sales_line_edit(const QSqlDatabase &db, const Globals &g, const QString &
 Status sales_line_delete(const QSqlDatabase &db, const Globals &g, const QString &number, qint64 id)
 {
     return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
         if (Status s = moveByIssuedDifference(db, g, number, id, 0.0); !s)
             return s;
         auto deleted = sql::affected(

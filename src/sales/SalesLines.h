@@ -18,6 +18,9 @@ struct SalesLine
     double jhdj = 0.0, xsdj = 0.0, kddj = 0.0;
 };
 
+// Every change checks first, in its transaction, that this program still holds the document's
+// lock (document_lock_hold); when it does not, nothing is written.
+
 // Inserts a line into document `number` (not posted, nothing issued yet) and returns its id.
 Result<qint64> sales_line_add(const QSqlDatabase &db, const Globals &globals, const QString &number,
                               const SalesLine &line);

@@ -12,7 +12,6 @@
 
 #include <QTime>
 
-#include <cmath>
 
 // --- dialog start ---------------------------------------------------------------------------
 
@@ -295,15 +294,18 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
     if (!kindId || !document_kind(*kindId).salesSide())
         return R::failure(QStringLiteral("“%1”不是销售方的业务单号！").arg(in.zvcode));
     const DocumentKindInfo &kind = document_kind(*kindId);
+    const SettlementMoney &m = in.money;
     for (double v :
-         {in.money.pjje, in.money.yf_je, in.money.yh_zk, in.money.yh_je, in.money.bcfk, in.fplx_sl})
-        if (!std::isfinite(v))
-            return R::failure(QStringLiteral("结算金额无效！"));
+         {m.pjje, m.yf_je, m.yh_zk, m.yh_je, m.bcfk, in.fplx_sl, m.pjje + m.yf_je - m.yh_je})
+        if (!dialect::withinBounds(v))
+            return R::failure(QStringLiteral("结算金额无效：") + dialect::outOfBoundsMessage());
 
     const QString shop = g.ShopCode;
     SettlementResult result;
     result.kd_bs = in.auditFirst ? docstate::Awaiting : docstate::Posted;
     const Status done = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, in.zvcode); !held)
+            return held;
         auto earlier = readHeader(db, shop, in.zvcode);
         if (!earlier)
             return Status::failure(earlier.error());

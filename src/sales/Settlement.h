@@ -100,7 +100,8 @@ struct SettlementResult
     QList<std::pair<QString, double>> bookings;
 };
 
-// Settles the document in one transaction: posts it (or leaves the stock for the audit),
+// Settles the document in one transaction, provided this program still holds its lock
+// (document_lock_hold): posts it (or leaves the stock for the audit),
 // writes every header column, records the customer and books the money account, correcting an
 // earlier settlement of the same document by what that settlement booked (C_jkje). Money later
 // collected on the document (the part of C_ysje above C_jkje) is kept. Any failure leaves

@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <QAction>
+#include <QTimer>
 
 DocumentWindow::DocumentWindow(Session &session, QWidget *parent)
     : ShopDialog(parent), m_session(session)
@@ -29,6 +30,16 @@ QAction *DocumentWindow::makeAction(const QString &name, const QKeySequence &key
     addAction(a);
     connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
     return a;
+}
+
+void DocumentWindow::startLockHeartbeat(int seconds)
+{
+    if (!m_heartbeat) {
+        m_heartbeat = new QTimer(this);
+        m_heartbeat->setObjectName(QStringLiteral("lockHeartbeat"));
+        connect(m_heartbeat, &QTimer::timeout, this, [this] { refreshDocumentLock(); });
+    }
+    m_heartbeat->start(seconds * 1000);
 }
 
 void DocumentWindow::showShortcuts()

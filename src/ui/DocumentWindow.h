@@ -3,6 +3,7 @@
 #include "ShopDialog.h"
 
 class QAction;
+class QTimer;
 class Session;
 
 // The frame of the document windows (sales order, receipt, stocktake …): the keys every one of
@@ -23,8 +24,17 @@ public:
     QAction *saveAction() const { return m_save; }           // Ctrl+S
     QAction *openOldAction() const { return m_openOld; }     // F8
     QAction *shortcutsAction() const { return m_shortcuts; } // Ctrl+H
+    // The timer that renews the document's lock while the window is open (see
+    // startLockHeartbeat); null until started.
+    QTimer *lockHeartbeat() const { return m_heartbeat; }
 
 protected:
+    // Calls refreshDocumentLock() every `seconds` while the window exists, so that the lock of
+    // the open document never grows old enough for another program to take it over.
+    void startLockHeartbeat(int seconds);
+    // Renews the lock of the open document (the heartbeat).
+    virtual void refreshDocumentLock() {}
+
     virtual void settle() {}
     // Esc / close: save what must be saved and release the document; false keeps the window.
     virtual bool closeDocument() { return true; }
@@ -47,4 +57,5 @@ private:
     QAction *m_save;
     QAction *m_openOld;
     QAction *m_shortcuts;
+    QTimer *m_heartbeat = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "Messages.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -19,8 +18,7 @@ double roundTo(double value, int decimals)
 } // namespace
 
 MoneyEdit::MoneyEdit(QWidget *parent)
-    : QLineEdit(parent), m_minimum(-std::numeric_limits<double>::max()),
-      m_maximum(std::numeric_limits<double>::max())
+    : QLineEdit(parent), m_minimum(-dialect::maxNumber), m_maximum(dialect::maxNumber)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     showValue();
@@ -29,7 +27,7 @@ MoneyEdit::MoneyEdit(QWidget *parent)
 
 QString MoneyEdit::invalidMessage()
 {
-    return QStringLiteral("输入格式不正确，只能输入数字！");
+    return dialect::notANumberMessage();
 }
 
 QString MoneyEdit::rangeMessage()
@@ -67,8 +65,8 @@ void MoneyEdit::setDecimals(int decimals)
 
 void MoneyEdit::setRange(double minimum, double maximum)
 {
-    m_minimum = minimum;
-    m_maximum = maximum;
+    m_minimum = qMax(minimum, -dialect::maxNumber);
+    m_maximum = qMin(maximum, dialect::maxNumber);
 }
 
 bool MoneyEdit::commit()
@@ -84,7 +82,7 @@ bool MoneyEdit::commit()
     }
     // The message box takes the focus, which ends the editing a second time: ignore that one.
     m_committing = true;
-    msg::warning(parsed ? rangeMessage() : invalidMessage());
+    msg::warning(parsed ? rangeMessage() : dialect::numberRefusal(t));
     showValue();
     m_committing = false;
     return false;

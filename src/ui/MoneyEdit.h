@@ -16,7 +16,8 @@ public:
     void setValue(double value);
     void setDecimals(int decimals);
     int decimals() const { return m_decimals; }
-    // Values outside the range are refused like text that is not a number.
+    // Values outside the range are refused like text that is not a number. The range is never
+    // wider than the bounds of every number (dialect::maxNumber), which is also the default.
     void setRange(double minimum, double maximum);
 
     // Reads what was typed now; false (after the message) when it was refused.

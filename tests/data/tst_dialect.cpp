@@ -10,6 +10,7 @@ private Q_SLOTS:
     void cents();
     void parseNumber_data();
     void parseNumber();
+    void amountsWithinBounds();
     void likePatterns();
 };
 
@@ -38,32 +39,71 @@ void TestDialect::cents()
 void TestDialect::parseNumber_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("refused"); // "": taken; "number": no number; "bounds": too large
     QTest::addColumn<double>("value");
-    QTest::newRow("integer") << "12" << true << 12.0;
-    QTest::newRow("spaces") << " 7 " << true << 7.0;
-    QTest::newRow("negative decimal") << "-3.5" << true << -3.5;
-    QTest::newRow("leading dot") << ".5" << true << 0.5;
-    QTest::newRow("thousands") << "1,234.50" << true << 1234.5;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("letters") << "12a" << false << 0.0;
-    QTest::newRow("two dots") << "1.2.3" << false << 0.0;
-    QTest::newRow("bad grouping") << "12,34" << false << 0.0;
-    QTest::newRow("inf") << "inf" << false << 0.0;
-    QTest::newRow("nan") << "nan" << false << 0.0;
-    QTest::newRow("exponent") << "1e5" << false << 0.0;
-    QTest::newRow("sign only") << "-" << false << 0.0;
+    QTest::newRow("integer") << "12"
+                             << "" << 12.0;
+    QTest::newRow("spaces") << " 7 "
+                            << "" << 7.0;
+    QTest::newRow("negative decimal") << "-3.5"
+                                      << "" << -3.5;
+    QTest::newRow("leading dot") << ".5"
+                                 << "" << 0.5;
+    QTest::newRow("thousands") << "1,234.50"
+                               << "" << 1234.5;
+    QTest::newRow("empty") << ""
+                           << "number" << 0.0;
+    QTest::newRow("letters") << "12a"
+                             << "number" << 0.0;
+    QTest::newRow("two dots") << "1.2.3"
+                              << "number" << 0.0;
+    QTest::newRow("bad grouping") << "12,34"
+                                  << "number" << 0.0;
+    QTest::newRow("inf") << "inf"
+                         << "number" << 0.0;
+    QTest::newRow("nan") << "nan"
+                         << "number" << 0.0;
+    QTest::newRow("exponent") << "1e5"
+                              << "number" << 0.0;
+    QTest::newRow("sign only") << "-"
+                               << "number" << 0.0;
+    // The bounds of every number: ten integer digits with cents.
+    QTest::newRow("largest amount") << "9,999,999,999.99"
+                                    << "" << 9999999999.99;
+    QTest::newRow("smallest amount") << "-9999999999.99"
+                                     << "" << -9999999999.99;
+    QTest::newRow("a cent more") << "10000000000.00"
+                                 << "bounds" << 0.0;
+    QTest::newRow("price hidden by the grid") << "999,999,999,999.99"
+                                              << "bounds" << 0.0;
+    QTest::newRow("1 and 308 zeros")
+        << QString(QStringLiteral("1") + QString(308, u'0')) << "bounds" << 0.0;
+    QTest::newRow("beyond a double")
+        << QString(QStringLiteral("-9") + QString(400, u'9')) << "bounds" << 0.0;
 }
 
 void TestDialect::parseNumber()
 {
     QFETCH(QString, text);
-    QFETCH(bool, valid);
+    QFETCH(QString, refused);
     QFETCH(double, value);
     const auto v = dialect::parseNumber(text);
-    QCOMPARE(v.has_value(), valid);
-    if (valid)
+    QCOMPARE(v.has_value(), refused.isEmpty());
+    if (v)
         QCOMPARE(*v, value);
+    QCOMPARE(dialect::numberRefusal(text), refused.isEmpty()      ? QString()
+                                           : refused == u"number" ? dialect::notANumberMessage()
+                                                                  : dialect::outOfBoundsMessage());
+}
+
+void TestDialect::amountsWithinBounds()
+{
+    QVERIFY(dialect::amountsWithinBounds(1000, {9999999.99, 0.01}));
+    QVERIFY(!dialect::amountsWithinBounds(1001, {9999999.99}));     // 10,009,999,989.99
+    QVERIFY(!dialect::amountsWithinBounds(1, {qInf()}));            // not finite
+    QVERIFY(!dialect::amountsWithinBounds(qQNaN(), {1}));           // not a number
+    QVERIFY(!dialect::amountsWithinBounds(1e-3, {1e13}));           // the price itself
+    QVERIFY(dialect::amountsWithinBounds(-5, {-2, 1999999999.99})); // returns and credits
 }
 
 void TestDialect::likePatterns()

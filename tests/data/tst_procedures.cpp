@@ -24,6 +24,7 @@ private Q_SLOTS:
     void lockKeepsOneEditorPerDocument();
     void staleLockIsTakenOver_data();
     void staleLockIsTakenOver();
+    void renewedLockIsKept();
     void lockRaceHasOneWinner_data();
     void lockRaceHasOneWinner();
     void lockClaimInsideCallerTransaction();
@@ -58,7 +59,8 @@ const LockClaimant clientA{QStringLiteral("token-a"), QStringLiteral("192.168.1.
                            QStringLiteral("001"), QStringLiteral("张三")};
 const LockClaimant clientB{QStringLiteral("token-b"), QStringLiteral("192.168.1.11"),
                            QStringLiteral("002"), QStringLiteral("李四")};
-constexpr int expiryHours = 12;
+// The installation's lock expiry of a new database, in minutes.
+constexpr int expiryMinutes = 720;
 
 // Inserts a row and returns its id. Column names are test constants.
 Result<qint64> insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
@@ -86,14 +88,21 @@ QVariant valueOf(const QSqlDatabase &db, const QString &statement, const QVarian
 
 // Claims a lock; -1 when the claim failed (the message is printed).
 int claimLock(const QSqlDatabase &db, const QString &zvcode, const QString &oper_zv,
-              const LockClaimant &who, int expiry)
+              const LockClaimant &who)
 {
-    auto claim = PR_TempTable_Zvne(db, zvcode, oper_zv, who, expiry);
+    auto claim = PR_TempTable_Zvne(db, zvcode, oper_zv, who);
     if (!claim) {
         qWarning("%s", qPrintable(claim.error()));
         return -1;
     }
     return claim->i_out;
+}
+
+// Makes every lock `minutes` older, as if its program had not renewed it for that long.
+Status ageLocks(const QSqlDatabase &db, qint64 minutes)
+{
+    return Status::from(sql::exec(db, QStringLiteral("UPDATE TempTable SET claimed = claimed - ?"),
+                                  {minutes * 60}));
 }
 
 int lockRows(const QSqlDatabase &db, const QString &zvcode)
@@ -152,60 +161,66 @@ void TestProcedures::lockKeepsOneEditorPerDocument()
     QVERIFY(twoClients(a, b));
     const QString doc = QStringLiteral("XS-20240301-001");
 
-    auto first = PR_TempTable_Zvne(a, doc, shop, clientA, expiryHours);
+    auto first = PR_TempTable_Zvne(a, doc, shop, clientA);
     SHOP_VERIFY_OK(first);
     QCOMPARE(first->i_out, 0);
 
     // Another program is refused and told who holds the document.
-    auto refused = PR_TempTable_Zvne(b, doc, shop, clientB, expiryHours);
+    auto refused = PR_TempTable_Zvne(b, doc, shop, clientB);
     SHOP_VERIFY_OK(refused);
     QCOMPARE(refused->i_out, 1);
     QCOMPARE(refused->holderIp, clientA.myip);
     QCOMPARE(refused->holderUserName, clientA.oper_name);
 
     // The holder may claim again; other documents and other shops are free.
-    QCOMPARE(claimLock(a, doc, shop, clientA, expiryHours), 0);
-    QCOMPARE(claimLock(b, QStringLiteral("XS-20240301-002"), shop, clientB, expiryHours), 0);
-    QCOMPARE(claimLock(b, doc, otherShop, clientB, expiryHours), 0);
+    QCOMPARE(claimLock(a, doc, shop, clientA), 0);
+    QCOMPARE(claimLock(b, QStringLiteral("XS-20240301-002"), shop, clientB), 0);
+    QCOMPARE(claimLock(b, doc, otherShop, clientB), 0);
 
     // Releasing someone else's lock leaves it held.
     SHOP_VERIFY_OK(PR_TempTable_Delete(b, doc, shop, clientB.token));
-    QCOMPARE(claimLock(b, doc, shop, clientB, expiryHours), 1);
+    QCOMPARE(claimLock(b, doc, shop, clientB), 1);
 
     // Released by its holder, the document can be claimed by the other program.
     SHOP_VERIFY_OK(PR_TempTable_Delete(a, doc, shop, clientA.token));
-    QCOMPARE(claimLock(b, doc, shop, clientB, expiryHours), 0);
-    QCOMPARE(claimLock(a, doc, shop, clientA, expiryHours), 1);
+    QCOMPARE(claimLock(b, doc, shop, clientB), 0);
+    QCOMPARE(claimLock(a, doc, shop, clientA), 1);
     QCOMPARE(lockRows(a, doc), 2); // this shop's and the other shop's
 
     // A claim without a number is refused with a message.
-    QVERIFY(!PR_TempTable_Zvne(a, QString(), shop, clientA, expiryHours).ok());
+    QVERIFY(!PR_TempTable_Zvne(a, QString(), shop, clientA).ok());
 }
 
 void TestProcedures::staleLockIsTakenOver_data()
 {
-    QTest::addColumn<int>("ageHours");
-    QTest::addColumn<int>("expiry");
+    QTest::addColumn<QVariant>("parameter"); // lock_expiry_minutes; null: not set
+    QTest::addColumn<int>("ageMinutes");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("younger than the expiry") << 11 << 12 << true;
-    QTest::newRow("older than the expiry") << 13 << 12 << false;
-    QTest::newRow("expiry switched off") << 1000 << 0 << true;
+    QTest::newRow("younger than the expiry") << QVariant(720) << 719 << true;
+    QTest::newRow("older than the expiry") << QVariant(720) << 721 << false;
+    QTest::newRow("short expiry") << QVariant(30) << 31 << false;
+    QTest::newRow("below the least expiry") << QVariant(1) << 4 << true;
+    QTest::newRow("past the least expiry") << QVariant(1) << 6 << false;
+    QTest::newRow("not set") << QVariant(QMetaType::fromType<int>()) << 719 << true;
+    QTest::newRow("not set, older") << QVariant(QMetaType::fromType<int>()) << 721 << false;
 }
 
+// The expiry is the installation's, from the database: both programs judge a lock alike.
 void TestProcedures::staleLockIsTakenOver()
 {
-    QFETCH(int, ageHours);
-    QFETCH(int, expiry);
+    QFETCH(QVariant, parameter);
+    QFETCH(int, ageMinutes);
     QFETCH(bool, refused);
     QSqlDatabase a, b;
     QVERIFY(twoClients(a, b));
     const QString doc = QStringLiteral("RK-20240301-001");
+    SHOP_VERIFY_OK(sql::exec(a, QStringLiteral("UPDATE ParameterPrice SET lock_expiry_minutes = ?"),
+                             {parameter}));
 
-    SHOP_VERIFY_OK(PR_TempTable_Zvne(a, doc, shop, clientA, expiry));
-    SHOP_VERIFY_OK(sql::exec(a, QStringLiteral("UPDATE TempTable SET claimed = claimed - ?"),
-                             {qint64(ageHours) * 3600}));
+    SHOP_VERIFY_OK(PR_TempTable_Zvne(a, doc, shop, clientA));
+    SHOP_VERIFY_OK(ageLocks(a, ageMinutes));
 
-    auto claim = PR_TempTable_Zvne(b, doc, shop, clientB, expiry);
+    auto claim = PR_TempTable_Zvne(b, doc, shop, clientB);
     SHOP_VERIFY_OK(claim);
     QCOMPARE(claim->refused(), refused);
     QCOMPARE(lockRows(a, doc), 1);
@@ -215,10 +230,52 @@ void TestProcedures::staleLockIsTakenOver()
     QCOMPARE(holder, refused ? clientA.token : clientB.token);
     if (refused)
         return;
-    // The program that left the lock behind cannot release or reclaim it any more.
+    // The program that left the lock behind cannot release, renew or reclaim it any more.
     SHOP_VERIFY_OK(PR_TempTable_Delete(a, doc, shop, clientA.token));
     QCOMPARE(lockRows(a, doc), 1);
-    QCOMPARE(claimLock(a, doc, shop, clientA, expiry), 1);
+    auto renewed = renewLock(a, doc, shop, clientA.token);
+    SHOP_VERIFY_OK(renewed);
+    QVERIFY(renewed->refused());
+    QCOMPARE(renewed->holderUserName, clientB.oper_name);
+    QCOMPARE(renewed->holderIp, clientB.myip);
+    QCOMPARE(claimLock(a, doc, shop, clientA), 1);
+}
+
+// A program that renews its claim keeps its lock however long the document stays open; one that
+// stops renewing loses it after the expiry and learns who holds it now.
+void TestProcedures::renewedLockIsKept()
+{
+    QSqlDatabase a, b;
+    QVERIFY(twoClients(a, b));
+    const QString doc = QStringLiteral("XS-20240305-001");
+    QCOMPARE(claimLock(a, doc, shop, clientA), 0);
+    auto expiry = lockExpiryMinutes(a);
+    SHOP_VERIFY_OK(expiry);
+    QCOMPARE(*expiry, expiryMinutes);
+
+    for (int beat = 0; beat < 3; ++beat) {
+        SHOP_VERIFY_OK(ageLocks(a, expiryMinutes - 1));
+        auto renewed = renewLock(a, doc, shop, clientA.token);
+        SHOP_VERIFY_OK(renewed);
+        QVERIFY(!renewed->refused());
+        SHOP_VERIFY_OK(ageLocks(a, 2)); // past the expiry since the claim, not since the renewal
+        QCOMPARE(claimLock(b, doc, shop, clientB), 1);
+    }
+
+    SHOP_VERIFY_OK(ageLocks(a, expiryMinutes + 1));
+    QCOMPARE(claimLock(b, doc, shop, clientB), 0);
+    auto lost = renewLock(a, doc, shop, clientA.token);
+    SHOP_VERIFY_OK(lost);
+    QVERIFY(lost->refused());
+    QCOMPARE(lost->holderUserName, clientB.oper_name);
+
+    // Nobody holds a released document: the renewal says so without naming anyone.
+    SHOP_VERIFY_OK(PR_TempTable_Delete(b, doc, shop, clientB.token));
+    auto none = renewLock(a, doc, shop, clientA.token);
+    SHOP_VERIFY_OK(none);
+    QVERIFY(none->refused());
+    QVERIFY(none->holderUserName.isEmpty() && none->holderIp.isEmpty());
+    QCOMPARE(lockRows(a, doc), 0);
 }
 
 void TestProcedures::lockRaceHasOneWinner_data()
@@ -237,16 +294,15 @@ void TestProcedures::lockRaceHasOneWinner()
     if (staleLockFirst) {
         const LockClaimant dead{
             QStringLiteral("token-dead"), QStringLiteral("192.168.1.99"), {}, {}};
-        SHOP_VERIFY_OK(PR_TempTable_Zvne(*db, doc, shop, dead, expiryHours));
-        SHOP_VERIFY_OK(sql::exec(*db, QStringLiteral("UPDATE TempTable SET claimed = claimed - ?"),
-                                 {qint64(expiryHours + 1) * 3600}));
+        SHOP_VERIFY_OK(PR_TempTable_Zvne(*db, doc, shop, dead));
+        SHOP_VERIFY_OK(ageLocks(*db, expiryMinutes + 1));
     }
 
     const int clients = 4;
     const auto outcome = runTogether(clients, [&](int i, const QSqlDatabase &conn) -> QString {
         const LockClaimant me{
             QStringLiteral("token-%1").arg(i), QStringLiteral("10.0.0.%1").arg(i), {}, {}};
-        auto claim = PR_TempTable_Zvne(conn, doc, shop, me, expiryHours);
+        auto claim = PR_TempTable_Zvne(conn, doc, shop, me);
         if (!claim)
             return claim.error();
         return claim->refused() ? QStringLiteral("refused") : QString();
@@ -271,14 +327,14 @@ void TestProcedures::lockClaimInsideCallerTransaction()
     QVERIFY(twoClients(a, b));
     const QString held = QStringLiteral("XS-20240303-001");
     const QString fresh = QStringLiteral("XS-20240303-002");
-    SHOP_VERIFY_OK(PR_TempTable_Zvne(a, held, shop, clientA, expiryHours));
+    SHOP_VERIFY_OK(PR_TempTable_Zvne(a, held, shop, clientA));
 
     // A refused claim inside a transaction leaves the transaction usable.
     {
         Transaction tx(b);
         SHOP_VERIFY_OK(tx.started());
-        QCOMPARE(claimLock(b, held, shop, clientB, expiryHours), 1);
-        QCOMPARE(claimLock(b, fresh, shop, clientB, expiryHours), 0);
+        QCOMPARE(claimLock(b, held, shop, clientB), 1);
+        QCOMPARE(claimLock(b, fresh, shop, clientB), 0);
         SHOP_VERIFY_OK(insertRow(b, QStringLiteral("DataDictionary"),
                                  {{QStringLiteral("lb"), QStringLiteral("仓库")},
                                   {QStringLiteral("mc"), QStringLiteral("二号库")},
@@ -294,7 +350,7 @@ void TestProcedures::lockClaimInsideCallerTransaction()
     // A claim inside a transaction that is undone leaves no lock.
     {
         Transaction tx(b);
-        QCOMPARE(claimLock(b, QStringLiteral("XS-20240303-003"), shop, clientB, expiryHours), 0);
+        QCOMPARE(claimLock(b, QStringLiteral("XS-20240303-003"), shop, clientB), 0);
         tx.rollback();
     }
     QCOMPARE(lockRows(a, QStringLiteral("XS-20240303-003")), 0);

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void failuresExitNonZero_data();
     void failuresExitNonZero();
     void schemaPrintsEveryTable();
+    void checkReportsWhatItFinds();
 
 private:
     static QString program() { return QStringLiteral(SHOPADMIN_PATH); }
@@ -117,6 +118,43 @@ void TestShopAdmin::schemaPrintsEveryTable()
                 r.out.contains(QStringLiteral("CREATE TABLE ") + t.name() + QStringLiteral(" (")),
                 qPrintable(t.name()));
     }
+}
+
+// `check` on a new installation finds nothing; a line without its header is reported with the
+// row, and the exit status says so; an unknown account set is an error of its own.
+void TestShopAdmin::checkReportsWhatItFinds()
+{
+    QTemporaryDir dir;
+    const ConnectionSettings settings =
+        testdb::installationSettings(dir.filePath(QStringLiteral("work")));
+    const QString config = dir.filePath(QStringLiteral("connection.ini"));
+    SHOP_VERIFY_OK(settings.save(config));
+    QCOMPARE(run({QStringLiteral("--config"), config, QStringLiteral("init")}).code, 0);
+
+    Run clean = run({QStringLiteral("--config"), config, QStringLiteral("check")});
+    QVERIFY2(clean.code == 0, qPrintable(clean.out + clean.err));
+    QVERIFY(clean.out.contains(QStringLiteral("没有发现问题")));
+
+    {
+        auto db = connection::open(settings.serverParams(), QStringLiteral("zvqpdata"),
+                                   QStringLiteral("break"));
+        SHOP_VERIFY_OK(db);
+        SHOP_VERIFY_OK(sql::exec(*db, QStringLiteral("INSERT INTO SalesList (zvcode, oper_zv) "
+                                                     "VALUES ('XS-20261215-077', 'S')")));
+    }
+    connection::close(QStringLiteral("break"));
+    Run found = run({QStringLiteral("--config"), config, QStringLiteral("check"),
+                     QStringLiteral("--set"), QStringLiteral("zvqpdata")});
+    QCOMPARE(found.code, 1);
+    QVERIFY2(found.out.contains(QStringLiteral("[orphan-lines]")), qPrintable(found.out));
+    QVERIFY(found.out.contains(QStringLiteral("zvcode=XS-20261215-077")));
+
+    Run unknown = run({QStringLiteral("--config"), config, QStringLiteral("check"),
+                       QStringLiteral("--set"), QStringLiteral("不存在的帐套")});
+    QCOMPARE(unknown.code, 2);
+    QVERIFY(unknown.err.contains(QStringLiteral("不存在的帐套")));
+    const auto params = settings.serverParams();
+    connection::drop(params, QStringLiteral("zvqpdata"));
 }
 
 SHOP_DB_TEST_MAIN(TestShopAdmin)

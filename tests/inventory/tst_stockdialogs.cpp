@@ -1,3 +1,4 @@
+#include "Dialect.h"
 #include "Driver.h"
 #include "FooterGrid.h"
 #include "Globals.h"
@@ -247,6 +248,19 @@ void TestStockDialogs::editDialogSavesAndJournals()
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(rows[0][i].toString(), expected[i]);
 
+    // A price of 999,999,999,999.99 cannot be typed (the box stops at the bounds of every
+    // number), and a price whose stock value (4 pieces) leaves the bounds is refused; nothing
+    // is written.
+    QVERIFY(openEdit());
+    QVERIFY(d.type(QStringLiteral("xsdj"), QStringLiteral("999999999999.99")));
+    QCOMPARE(d.find<QLineEdit>(QStringLiteral("xsdj"))->text(), QStringLiteral("9999999999.99"));
+    QVERIFY(d.press(QStringLiteral("saveButton")));
+    QVERIFY(d.expectNotice(dialect::amountsOutOfBoundsMessage()));
+    QCOMPARE(d.current()->objectName(), QStringLiteral("TForm_kc_kcxg_ae"));
+    QCOMPARE(d.query(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {id}).toDouble(), 13.5);
+    QCOMPARE(journalRows(), 1);
+    QVERIFY(d.key(QStringLiteral("TForm_kc_kcxg_ae"), Qt::Key_Escape));
+
     // A blank name is refused with the focus on the name; nothing is written.
     QVERIFY(openEdit());
     QVERIFY(d.type(QStringLiteral("pjmc"), QString()));
@@ -410,6 +424,21 @@ void TestStockDialogs::batchPriceRefusals()
     QVERIFY(d.expectNotice(QStringLiteral("运算值不能为零：除数为零，未调整任何配件的价格！")));
     QCOMPARE(d.current(), dialog);
     QCOMPARE(m_host->reloads, 0);
+    QCOMPARE(d.query(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {a}).toDouble(), 12.0);
+
+    // A value beyond the bounds of every number, or one that takes a listed row's price or stock
+    // value beyond them, changes nothing and is refused before the question (a 1 followed by 308
+    // zeros once wrote an infinite retail price into every listed row).
+    ops->setCurrentIndex(ops->findText(QStringLiteral("*")));
+    QVERIFY(d.type(QStringLiteral("valueBox"), QStringLiteral("1") + QString(308, u'0')));
+    QVERIFY(d.press(QStringLiteral("adjustButton")));
+    QVERIFY(d.expectNotice(QStringLiteral("无效的运算值：") + dialect::outOfBoundsMessage()));
+    QVERIFY(d.type(QStringLiteral("valueBox"), QStringLiteral("1000000000")));
+    QVERIFY(d.press(QStringLiteral("adjustButton")));
+    QVERIFY(d.expectNotice(QStringLiteral("配件【BRK-04512-A 刹车片】调价后的价格或金额超出范围,"
+                                          "未调整任何配件的价格！\r\r") +
+                           dialect::amountsOutOfBoundsMessage()));
+    QCOMPARE(d.current(), dialog);
     QCOMPARE(d.query(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {a}).toDouble(), 12.0);
 
     QVERIFY(d.press(QStringLiteral("closeButton")));

@@ -4,6 +4,7 @@
 // lines, money accounts, and reading single values.
 
 #include "Globals.h"
+#include "Procedures.h"
 #include "SalesLines.h"
 #include "SchemaDef.h"
 #include "Sql.h"
@@ -81,6 +82,19 @@ inline bool addHeader(const QSqlDatabase &db, const QString &number, const QStri
                                     "VALUES (?, '0', ?, '2026-12-01', ?, ?)"),
                      {number, kd_bs, khmc, schema::shopCode()})
         .ok();
+}
+
+// Claims the lock of document `number` for the client, as its document window does before it
+// changes the document; false (with the reason printed) when that fails or is refused.
+inline bool holdLock(const QSqlDatabase &db, const Globals &g, const QString &number)
+{
+    auto claim = procedures::PR_TempTable_Zvne(
+        db, number, g.ShopCode,
+        {g.InstanceToken, g.ComputerIP, g.CurrentUserCode, g.CurrentUserName});
+    if (!claim || claim->refused())
+        qWarning("lock of %s: %s", qPrintable(number),
+                 qPrintable(claim ? QStringLiteral("refused") : claim.error()));
+    return claim && !claim->refused();
 }
 
 inline bool addAccount(const QSqlDatabase &db, const QString &name, double balance = 0.0)

@@ -1,8 +1,10 @@
+#include "Dialect.h"
 #include "Documents.h"
 #include "Posting.h"
 #include "RecordingMessageHook.h"
 #include "SalesFixture.h"
 #include "SalesLines.h"
+#include "Settlement.h"
 #include "Transaction.h"
 
 #include <QTest>
@@ -10,7 +12,8 @@
 using namespace salesfixture;
 
 // The document model: kinds and states, reserve and release, save header, new, save, open old
-// with the lock between two clients, void, and line changes on a posted document.
+// with the lock between two clients, void, line changes on a posted document, a lock taken over
+// past its expiry, the heartbeat, and documents left unsaved by a program that ended.
 class TestDocuments : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,14 @@ private Q_SLOTS:
     void lineChangesOnPostedDocument_data();
     void lineChangesOnPostedDocument();
 
+    void takenOverClientWritesNothing_data();
+    void takenOverClientWritesNothing();
+    void heartbeatKeepsTheLock();
+    void unsavedDocumentsAfterACrash_data();
+    void unsavedDocumentsAfterACrash();
+    void linesBeyondTheBoundsAreRefused_data();
+    void linesBeyondTheBoundsAreRefused();
+
 private:
     QSqlDatabase m_db;
     QSqlDatabase m_other; // a second client on the same database
@@ -65,6 +76,27 @@ int headers(const QSqlDatabase &db, const QString &number)
 int locks(const QSqlDatabase &db, const QString &number)
 {
     return count(db, QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {number});
+}
+
+// Makes every lock older by the installation's expiry and a minute, as if its program had been
+// cut off that long.
+bool ageLocksPastExpiry(const QSqlDatabase &db)
+{
+    return sql::exec(db, QStringLiteral("UPDATE TempTable SET claimed = claimed - 60 * "
+                                        "(SELECT lock_expiry_minutes + 1 FROM ParameterPrice)"))
+        .ok();
+}
+
+// Everything a document change can touch, for comparing before and after.
+QStringList everything(const QSqlDatabase &db)
+{
+    QStringList rows;
+    for (const char *statement :
+         {"SELECT * FROM Sales ORDER BY id", "SELECT * FROM SalesList ORDER BY id",
+          "SELECT id, sl FROM Stock ORDER BY id", "SELECT zvcode, token, myip FROM TempTable",
+          "SELECT mc, zmje FROM DataDictionary ORDER BY id", "SELECT count(*) FROM MoneyJournal"})
+        rows += rowsOf(db, QString::fromLatin1(statement));
+    return rows;
 }
 
 QString stateOf(const QSqlDatabase &db, const QString &number)
@@ -278,6 +310,7 @@ void TestDocuments::resavingSettledKeepsStateAndRedates()
 {
     QVERIFY(addHeader(m_db, QStringLiteral("XS-20261201-001"), QStringLiteral("3"),
                       QStringLiteral("宏达汽修")));
+    QVERIFY(holdLock(m_db, m_g, QStringLiteral("XS-20261201-001")));
     QVERIFY(addLine(m_db, m_g, QStringLiteral("XS-20261201-001"),
                     addStock(m_db, QStringLiteral("机油滤清器"), 4), 1, 30) > 0);
     DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
@@ -509,6 +542,7 @@ void TestDocuments::lineChangesOnPostedDocument()
     const qint64 row = addStock(m_db, QStringLiteral("减震器"), 10);
     const QString number = QStringLiteral("XS-20261201-003");
     QVERIFY(addHeader(m_db, number, posted ? QStringLiteral("4") : QStringLiteral("1")));
+    QVERIFY(holdLock(m_db, m_g, number));
     const qint64 line = addLine(m_db, m_g, number, row, quantity, 80, disposal);
     QVERIFY(line > 0);
     // A second line on the same stock row, which the changes must not disturb.
@@ -553,6 +587,265 @@ void TestDocuments::lineChangesOnPostedDocument()
     QVERIFY(!sales_line_delete(m_db, m_g, QStringLiteral("XS-20261201-999"), line + 1).ok());
     QCOMPARE(count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE id = ?"), {line + 1}),
              1);
+}
+
+void TestDocuments::takenOverClientWritesNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *op : {"save", "close", "new document", "settle", "void", "add line",
+                           "edit line", "delete line", "heartbeat"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+// Client A is cut off longer than the lock expiry while its document is open; client B takes
+// the document over and settles it. Whatever A does next writes nothing and names B.
+void TestDocuments::takenOverClientWritesNothing()
+{
+    QFETCH(QString, operation);
+    const qint64 row = addStock(m_db, QStringLiteral("刹车片"), 10);
+    QVERIFY(addAccount(m_db, QStringLiteral("现金"), 100));
+    RecordingMessageHook hook;
+    DocumentModel a(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(a.reserve());
+    const QString number = a.number();
+    const qint64 line = addLine(m_db, m_g, number, row, 3, 50);
+    QVERIFY(line > 0);
+    SHOP_VERIFY_OK(a.saveHeader(party));
+
+    QVERIFY(ageLocksPastExpiry(m_db));
+    DocumentModel b(m_other, m_g2, DocumentKind::SalesOrder);
+    auto opened = b.openOld(number, {});
+    SHOP_VERIFY_OK(opened);
+    QVERIFY(opened->has_value());
+    SettlementInput settle;
+    settle.zvcode = number;
+    settle.zvdate = QStringLiteral("2026-12-15");
+    settle.money.pjje = 150;
+    settle.money.paymentFlag = QStringLiteral("1");
+    settle.money.recompute();
+    settle.fkfs = QStringLiteral("现金");
+    settle.fplx = QStringLiteral("普通发票");
+    settle.szzh = QStringLiteral("现金");
+    settle.party = party;
+    SHOP_VERIFY_OK(sales_settle(m_other, m_g2, settle));
+    QCOMPARE(stockOf(m_db, row), 7.0);
+    const QStringList before = everything(m_db);
+
+    Status done;
+    if (operation == u"save") {
+        done = Status::from(a.save(party));
+    } else if (operation == u"close") {
+        done = a.close(party);
+    } else if (operation == u"new document") {
+        done = Status::from(a.newDocument(party));
+    } else if (operation == u"settle") {
+        settle.money.bcfk = 50;
+        done = Status::from(sales_settle(m_db, m_g, settle));
+    } else if (operation == u"void") {
+        done = Status::from(a.voidDocument());
+    } else if (operation == u"add line") {
+        SalesLine more;
+        more.glid_kc = row;
+        more.pjmc = QStringLiteral("刹车片");
+        more.sl = 1;
+        done = Status::from(sales_line_add(m_db, m_g, number, more));
+    } else if (operation == u"edit line") {
+        SalesLine edited;
+        edited.id = line;
+        edited.glid_kc = row;
+        edited.pjmc = QStringLiteral("刹车片");
+        edited.sl = 5;
+        done = sales_line_edit(m_db, m_g, number, edited);
+    } else if (operation == u"delete line") {
+        done = sales_line_delete(m_db, m_g, number, line);
+    } else {
+        done = a.refreshLock();
+    }
+    QVERIFY(!done.ok());
+    QCOMPARE(done.error(), docnotice::lockLost(number, m_g2.CurrentUserName, m_g2.ComputerIP));
+    QCOMPARE(everything(m_db), before);
+    QCOMPARE(stateOf(m_db, number), QStringLiteral("4"));
+    QCOMPARE(a.number(), number);
+    if (operation != u"settle" && operation.contains(u"line") == false)
+        QVERIFY(!a.holdsLock());
+    // B goes on working on its document.
+    QVERIFY(b.holdsLock());
+    SHOP_VERIFY_OK(b.save(party));
+}
+
+// The window renews its claim while the document stays open, so that another client never takes
+// over a live document, however long it stays open; a client that stops renewing loses it.
+void TestDocuments::heartbeatKeepsTheLock()
+{
+    RecordingMessageHook hook;
+    DocumentModel a(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(a.reserve());
+    const QString number = a.number();
+    QVERIFY(addLine(m_db, m_g, number, addStock(m_db, QStringLiteral("轴承"), 5), 1, 10) > 0);
+    SHOP_VERIFY_OK(a.saveHeader(party));
+    DocumentModel b(m_other, m_g2, DocumentKind::SalesOrder);
+    for (int day = 0; day < 3; ++day) {
+        QVERIFY(ageLocksPastExpiry(m_db));
+        SHOP_VERIFY_OK(a.refreshLock());
+        auto refused = b.openOld(number, {});
+        SHOP_VERIFY_OK(refused);
+        QVERIFY(!refused->has_value());
+    }
+    QCOMPARE(hook.texts().size(), 3); // B's lock notices
+    SHOP_VERIFY_OK(a.save(party));    // a save renews the claim too, then releases it
+
+    // Without heartbeats the expiry lets B in; A's next heartbeat tells A who has it, once.
+    SHOP_VERIFY_OK(a.openOld(number, party));
+    QVERIFY(ageLocksPastExpiry(m_db));
+    auto taken = b.openOld(number, {});
+    SHOP_VERIFY_OK(taken);
+    QVERIFY(taken->has_value());
+    const Status lost = a.refreshLock();
+    QVERIFY(!lost.ok());
+    QVERIFY2(lost.error().contains(m_g2.CurrentUserName), qPrintable(lost.error()));
+    QVERIFY(!a.holdsLock());
+    SHOP_VERIFY_OK(a.refreshLock());
+    QVERIFY(b.holdsLock());
+}
+
+void TestDocuments::unsavedDocumentsAfterACrash_data()
+{
+    // The crashed program's document: its lock row (none, the same program token as the
+    // restarted one, another program's fresh or stale claim), its lines, its user, and the
+    // answer to the offer. What becomes of it: "offered" (opened), "saved" ("1"), "removed",
+    // "kept" (still "0", untouched).
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("ownUser");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("own token, lines, yes") << "own" << 2 << true << true << "offered";
+    QTest::newRow("own token, lines, no") << "own" << 2 << true << false << "saved";
+    QTest::newRow("stale claim, lines, yes") << "stale" << 1 << true << true << "offered";
+    QTest::newRow("no lock row, lines, yes") << "none" << 1 << true << true << "offered";
+    QTest::newRow("another user's") << "own" << 2 << false << true << "kept";
+    QTest::newRow("held by a live program") << "live" << 2 << true << true << "kept";
+    QTest::newRow("own token, no lines") << "own" << 0 << true << true << "removed";
+    QTest::newRow("stale claim, no lines") << "stale" << 0 << false << true << "removed";
+    QTest::newRow("live program, no lines") << "live" << 0 << true << true << "kept";
+    QTest::newRow("no lock row, no lines") << "none" << 0 << true << true << "kept";
+}
+
+void TestDocuments::unsavedDocumentsAfterACrash()
+{
+    QFETCH(QString, lock);
+    QFETCH(int, lines);
+    QFETCH(bool, ownUser);
+    QFETCH(bool, answer);
+    QFETCH(QString, outcome);
+
+    // The document as the program left it when it ended in the middle of writing it.
+    const QString left = QStringLiteral("XS-20261214-001");
+    QVERIFY(addHeader(m_db, left, QStringLiteral("0"), party.name));
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE Sales SET oper_no = ? WHERE zvcode = ?"),
+                             {ownUser ? m_g.CurrentUserCode : m_g2.CurrentUserCode, left}));
+    const Globals &holder = lock == u"live" ? m_g2 : m_g;
+    QVERIFY(holdLock(m_db, holder, left));
+    const qint64 row = addStock(m_db, QStringLiteral("火花塞"), 8);
+    for (int i = 0; i < lines; ++i)
+        QVERIFY(addLine(m_db, holder, left, row, 1, 20) > 0);
+    if (lock == u"stale") {
+        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE TempTable SET token = 'crashed'")));
+        QVERIFY(ageLocksPastExpiry(m_db));
+    } else if (lock == u"none") {
+        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM TempTable")));
+    }
+
+    // The same user starts the program again (with the token it keeps) and opens the window.
+    RecordingMessageHook hook;
+    const QString offer = docnotice::offerUnsaved(left, party.name, lines);
+    hook.answer(offer, answer);
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const QString placeholder = model.number();
+    auto recovered = model.recoverUnsaved(DocumentParty{});
+    SHOP_VERIFY_OK(recovered);
+
+    QCOMPARE(hook.texts().contains(offer), outcome == u"offered" || outcome == u"saved");
+    QCOMPARE(recovered->has_value(), outcome == u"offered");
+    if (outcome == u"offered") {
+        QCOMPARE((*recovered)->zvcode, left);
+        QCOMPARE(model.number(), left);
+        QVERIFY(model.holdsLock());
+        QCOMPARE(headers(m_db, placeholder), 0); // the new, empty document gave way
+        QCOMPARE(
+            value(m_db, QStringLiteral("SELECT token FROM TempTable WHERE zvcode = ?"), {left}),
+            QVariant(m_g.InstanceToken));
+        // Saving it makes it an ordinary saved document.
+        SHOP_VERIFY_OK(model.save(party));
+        QCOMPARE(stateOf(m_db, left), QStringLiteral("1"));
+        return;
+    }
+    QCOMPARE(model.number(), placeholder);
+    if (outcome == u"removed") {
+        QCOMPARE(headers(m_db, left), 0);
+        QCOMPARE(locks(m_db, left), 0);
+    } else {
+        QCOMPARE(stateOf(m_db, left),
+                 outcome == u"saved" ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(
+            count(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE zvcode = ?"), {left}),
+            lines);
+        if (outcome == u"saved")
+            QCOMPARE(locks(m_db, left), 0);
+    }
+    // The program's own new document is never taken for a left one.
+    QCOMPARE(stateOf(m_db, placeholder), QStringLiteral("0"));
+    QVERIFY(model.holdsLock());
+    auto again = model.recoverUnsaved(DocumentParty{});
+    SHOP_VERIFY_OK(again);
+    QVERIFY(!again->has_value());
+    QCOMPARE(headers(m_db, placeholder), 1);
+}
+
+void TestDocuments::linesBeyondTheBoundsAreRefused_data()
+{
+    QTest::addColumn<double>("sl");
+    QTest::addColumn<double>("xsdj");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("largest amount") << 1.0 << 9999999999.99 << true;
+    QTest::newRow("price hidden by the grid") << 1.0 << 999999999999.99 << false;
+    QTest::newRow("amount beyond") << 1000000.0 << 100000.0 << false;
+    QTest::newRow("return beyond") << -1000000.0 << 100000.0 << false;
+    QTest::newRow("infinite price") << 1.0 << qInf() << false;
+    QTest::newRow("quantity not a number") << qQNaN() << 10.0 << false;
+}
+
+// A line whose quantity, price or amount the columns and the amount in capitals cannot hold is
+// refused before anything is written, on adding and on changing it.
+void TestDocuments::linesBeyondTheBoundsAreRefused()
+{
+    QFETCH(double, sl);
+    QFETCH(double, xsdj);
+    QFETCH(bool, taken);
+    DocumentModel model(m_db, m_g, DocumentKind::SalesOrder);
+    SHOP_VERIFY_OK(model.reserve());
+    const qint64 row = addStock(m_db, QStringLiteral("刹车片"), 10);
+    const qint64 line = addLine(m_db, m_g, model.number(), row, 1, 10);
+    QVERIFY(line > 0);
+    SalesLine changed;
+    changed.id = line;
+    changed.glid_kc = row;
+    changed.pjmc = QStringLiteral("刹车片");
+    changed.sl = sl;
+    changed.xsdj = changed.kddj = xsdj;
+    const QStringList before = everything(m_db);
+    const Status edited = sales_line_edit(m_db, m_g, model.number(), changed);
+    changed.id = 0;
+    const Status added = Status::from(sales_line_add(m_db, m_g, model.number(), changed));
+    QCOMPARE(edited.ok(), taken);
+    QCOMPARE(added.ok(), taken);
+    if (taken)
+        return;
+    QCOMPARE(edited.error(), dialect::amountsOutOfBoundsMessage());
+    QCOMPARE(added.error(), dialect::amountsOutOfBoundsMessage());
+    QCOMPARE(everything(m_db), before);
 }
 
 SHOP_DB_TEST_MAIN(TestDocuments)

@@ -7,6 +7,7 @@
 #include "LineRules.h"
 #include "Modal.h"
 #include "PinyinComboBox.h"
+#include "Procedures.h"
 #include "SalesLineHost.h"
 #include "SalesLines.h"
 #include "Session.h"
@@ -831,12 +832,17 @@ void TestLineDialogs::checkPriceListsCustomersPrices()
                    {QString::fromLatin1(doc.number), QString::fromLatin1(doc.state),
                     QString(QStringLiteral("2026-12-") + QString::fromLatin1(doc.number).mid(9, 2)),
                     QString::fromUtf8(doc.customer), d.globals().ShopCode}));
+        const Globals &g = d.globals();
+        auto claim = procedures::PR_TempTable_Zvne(
+            d.db(), QString::fromLatin1(doc.number), g.ShopCode,
+            {g.InstanceToken, g.ComputerIP, g.CurrentUserCode, g.CurrentUserName});
+        SHOP_VERIFY_OK(claim);
         SalesLine line;
         line.glid_kc = m_host->stockId;
         line.pjmc = QStringLiteral("刹车片");
         line.sl = 1;
         line.xsdj = line.kddj = doc.price;
-        SHOP_VERIFY_OK(sales_line_add(d.db(), d.globals(), QString::fromLatin1(doc.number), line));
+        SHOP_VERIFY_OK(sales_line_add(d.db(), g, QString::fromLatin1(doc.number), line));
     }
     auto *dialog = show(new TForm_xs_xsd_cjg(d.session(), *m_host, nullptr));
     QVERIFY(dialog);

@@ -56,6 +56,11 @@ int runClient(const QStringList &args)
         const Globals g =
             client(QStringLiteral("process-%1").arg(QCoreApplication::applicationPid()));
         for (const QString &number : args[5].split(u',')) {
+            // The client opens the document (taking its lock) and settles it.
+            if (!holdLock(*db, g, number)) {
+                rc = 1;
+                break;
+            }
             auto settled = sales_settle(*db, g, settlementOf(number));
             if (!settled) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(number), qPrintable(settled.error()));

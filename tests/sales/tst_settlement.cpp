@@ -1,7 +1,9 @@
+#include "Dialect.h"
 #include "Documents.h"
 #include "SalesFixture.h"
 #include "Settlement.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <latch>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void refusedOrFailedSettlementChangesNothing_data();
     void refusedOrFailedSettlementChangesNothing();
     void concurrentSettlementsLoseNoQuantity();
+    void paidDocumentsOweNothing();
+    void settlementBeyondTheBoundsIsRefused();
 
 private:
     // A three-line order on rows m_rows[0] (two lines) and m_rows[1]: parts amount 500.00.
@@ -96,7 +100,8 @@ QString TestSettlement::makeOrder(QSqlDatabase db, const Globals &g)
     addLine(db, g, number, m_rows[0], 2, 100); // 200
     addLine(db, g, number, m_rows[0], 1, 100); // 100
     addLine(db, g, number, m_rows[1], 4, 50);  // 200
-    return model.saveHeader(customer).ok() && model.release().ok() ? number : QString();
+    // Settled by the same client, which keeps the document's lock as its window would.
+    return model.saveHeader(customer).ok() ? number : QString();
 }
 
 SettlementInput TestSettlement::input(const QString &number, const QString &account,
@@ -351,6 +356,7 @@ void TestSettlement::returnsAndQuotations()
     // A return of 2 pieces back to the shelf and 1 damaged piece, settled twice.
     const QString ret = QStringLiteral("XT-20261215-001");
     QVERIFY(addHeader(m_db, ret, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, ret));
     QVERIFY(addLine(m_db, m_g, ret, m_rows[0], -2, 100, QStringLiteral("0")) > 0);
     const qint64 damaged = addLine(m_db, m_g, ret, m_rows[0], -1, 100, QStringLiteral("2"));
     QVERIFY(damaged > 0);
@@ -368,6 +374,7 @@ void TestSettlement::returnsAndQuotations()
     // A quotation posts its lines and never touches stock, whatever the audit box says.
     const QString quote = QStringLiteral("BJ-20261215-001");
     QVERIFY(addHeader(m_db, quote, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, quote));
     QVERIFY(addLine(m_db, m_g, quote, m_rows[1], 5, 100) > 0);
     SettlementInput in = input(quote, QString(), 0);
     in.auditFirst = true;
@@ -513,7 +520,8 @@ void TestSettlement::concurrentSettlementsLoseNoQuantity()
     constexpr int rounds = 3;
     QStringList numbers;
     for (int i = 0; i < clients * rounds; ++i) {
-        Globals g = m_g;
+        // Each order is written and held by the client that settles it.
+        const Globals g = client(QStringLiteral("token-%1").arg(i / rounds));
         const QString number = makeOrder(m_db, g);
         QVERIFY(!number.isEmpty());
         numbers << number;
@@ -564,6 +572,53 @@ void TestSettlement::concurrentSettlementsLoseNoQuantity()
     QCOMPARE(stockOf(m_db, m_rows[0]), 10.0 - 3 * straight - 4 * reversed);
     QCOMPARE(stockOf(m_db, m_rows[1]), 20.0 - 4 * straight - 3 * reversed);
     QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 10.0 * clients * rounds);
+}
+
+// Paid in full, a document owes exactly nothing, whatever binary leftovers the sum of its amounts
+// carries (358 of 814 paid documents once read ±2.3e-13 outstanding, and so stayed in every list
+// of open receivables).
+void TestSettlement::paidDocumentsOweNothing()
+{
+    QRandomGenerator random(814);
+    for (int i = 0; i < 40; ++i) {
+        const QString number = makeOrder(m_db, m_g);
+        QVERIFY(!number.isEmpty());
+        SettlementInput in = input(number, QStringLiteral("现金"), 0);
+        in.money.pjje = random.bounded(1, 100000) / 100.0;
+        in.money.yf_je = random.bounded(0, 5000) / 100.0;
+        in.money.yh_je = random.bounded(0, 1000) / 100.0;
+        in.money.paymentFlag = QStringLiteral("1");
+        in.money.recompute(); // received: the whole receivable
+        SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+    }
+    QCOMPARE(value(m_db, QStringLiteral("SELECT count(*) FROM Sales WHERE kd_bs = '4'")).toInt(),
+             40);
+    QCOMPARE(value(m_db, QStringLiteral("SELECT count(*) FROM Sales WHERE C_sq <> 0")).toInt(), 0);
+    auto debt = customer_debt(m_db, m_g, customer.name);
+    SHOP_VERIFY_OK(debt);
+    QCOMPARE(debt->value_or(-1), 0.0);
+    // The line amounts are at cents too: 3 × 0.1 is 0.30, not 0.30000000000000004.
+    QCOMPARE(value(m_db, QStringLiteral("SELECT count(*) FROM SalesList WHERE xsje <> ") +
+                             dialect::round2Sql(engineOf(m_db), QStringLiteral("xsje")))
+                 .toInt(),
+             0);
+}
+
+// Amounts beyond the bounds of every number are refused before anything is written.
+void TestSettlement::settlementBeyondTheBoundsIsRefused()
+{
+    const QString number = makeOrder(m_db, m_g);
+    const QStringList before = rowsOf(m_db, QStringLiteral("SELECT * FROM Sales ORDER BY id"));
+    for (double freight : {qInf(), 1e10, -1e10}) {
+        SettlementInput in = input(number, QStringLiteral("现金"), 0);
+        in.money.yf_je = freight;
+        const auto settled = sales_settle(m_db, m_g, in);
+        QVERIFY(!settled.ok());
+        QVERIFY2(settled.error().contains(dialect::outOfBoundsMessage()),
+                 qPrintable(settled.error()));
+    }
+    QCOMPARE(rowsOf(m_db, QStringLiteral("SELECT * FROM Sales ORDER BY id")), before);
+    QCOMPARE(stockOf(m_db, m_rows[0]), 10.0);
 }
 
 SHOP_DB_TEST_MAIN(TestSettlement)

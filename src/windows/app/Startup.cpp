@@ -61,6 +61,8 @@ void Startup::connectDatabase()
     }
     m_data = std::move(data);
     m_globals = std::make_unique<Globals>(Globals::forThisComputer());
+    if (!m_instanceToken.isEmpty())
+        m_globals->InstanceToken = m_instanceToken;
     m_session = std::make_unique<Session>(*m_data, *m_globals);
     checkFirstStart();
 }

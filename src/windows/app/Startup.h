@@ -25,6 +25,8 @@ public:
     ~Startup() override;
 
     void start();
+    // The program token that document locks name this program by (SingleInstance::token()).
+    void setInstanceToken(const QString &token) { m_instanceToken = token; }
 
     TForm_user *loginWindow() const { return m_login; }
     Session *session() const { return m_session.get(); }
@@ -44,6 +46,7 @@ private:
     void tearDown();
 
     QString m_settingsPath;
+    QString m_instanceToken;
     const WindowTable &m_windows;
     std::unique_ptr<TData> m_data;
     std::unique_ptr<Globals> m_globals;

@@ -543,7 +543,16 @@ QWidget *TForm_xt_xtcs::buildOtherPage()
                                      {QStringLiteral("XSD"), QStringLiteral("销售单")}},
                              page),
                       3, 2, 1, 2);
-    layout->setRowStretch(4, 1);
+
+    // How long a document stays locked by a program that stopped renewing its lock (it ended
+    // abnormally, or lost its connection); one value for every computer of the installation.
+    auto *locks = group(QStringLiteral("单据锁定"), page);
+    auto *locksLayout = new QHBoxLayout(locks);
+    locksLayout->addWidget(new QLabel(QStringLiteral("锁定时效(分钟):"), locks));
+    locksLayout->addWidget(edit(QStringLiteral("lock_expiry_minutes"), locks));
+    locksLayout->addStretch();
+    layout->addWidget(locks, 4, 0, 1, 2);
+    layout->setRowStretch(5, 1);
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "TForm_kc_zptj.h"
 
 #include "DatabaseError.h"
+#include "Dialect.h"
 #include "Messages.h"
 #include "PinyinComboBox.h"
 #include "Session.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -119,12 +119,22 @@ void TForm_kc_zptj::adjust()
         m_operator->setFocus();
         return;
     }
-    const QString typed = m_value->text().trimmed();
-    bool number = false;
-    const double value = QLocale::c().toDouble(typed, &number);
-    // A value the boxes let through but that is no number ("-", "1-2") is refused the same way.
-    if (typed.isEmpty() || QString(typed).remove(u'.').isEmpty() || !number) {
-        msg::notice(QStringLiteral("无效的运算值,请重新输入！"));
+    // A value the box lets through but that is no number ("-", "1-2") is refused the same way;
+    // one beyond the bounds of every number says so.
+    const auto value = dialect::parseNumber(m_value->text());
+    if (!value) {
+        const QString why = dialect::numberRefusal(m_value->text());
+        msg::notice(why == dialect::outOfBoundsMessage()
+                        ? QStringLiteral("无效的运算值：") + why
+                        : QStringLiteral("无效的运算值,请重新输入！"));
+        m_value->setFocus();
+        return;
+    }
+    // Refused before the question when a listed row's new price would not fit.
+    if (Status ok = stock_batch_price_check(m_session.db(), m_session.globals(), m_operator->text(),
+                                            *value, m_host.resultIds());
+        !ok) {
+        msg::notice(ok.error());
         m_value->setFocus();
         return;
     }
@@ -134,7 +144,7 @@ void TForm_kc_zptj::adjust()
         return;
     const QString column = m_price->matchData(caption).toString();
     auto changed = stock_batch_price(m_session.db(), m_session.globals(), column,
-                                     m_operator->text(), value, m_host.resultIds());
+                                     m_operator->text(), *value, m_host.resultIds());
     if (!database_ok(changed))
         return;
     const std::optional<StockRow> current = m_host.currentRow();

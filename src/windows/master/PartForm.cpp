@@ -1,6 +1,7 @@
 #include "PartForm.h"
 
 #include "DatabaseError.h"
+#include "Dialect.h"
 #include "DropDownSearch.h"
 #include "FooterGrid.h"
 #include "Messages.h"
@@ -86,7 +87,7 @@ PartForm::PartForm(Session &session, const QList<PartFormField> &fields, QWidget
         } else {
             auto *e = new QLineEdit;
             if (f.type == PartFormField::Number) {
-                auto *v = new QDoubleValidator(-1e12, 1e12, 6, e);
+                auto *v = new QDoubleValidator(-dialect::maxNumber, dialect::maxNumber, 6, e);
                 v->setLocale(QLocale::c());
                 v->setNotation(QDoubleValidator::StandardNotation);
                 e->setValidator(v);

@@ -131,6 +131,7 @@ SalesDocumentWindow::SalesDocumentWindow(Session &session, const DocumentWindowK
     database_ok(reserved);
     m_zvcode->setText(m_document.number());
     m_zdy->setText(m_clerk.zdy);
+    startLockHeartbeat(DocumentModel::heartbeatSeconds);
 }
 
 SalesDocumentWindow::~SalesDocumentWindow() = default;
@@ -441,6 +442,27 @@ void SalesDocumentWindow::firstShow()
         m_pjmc->setFocus();
     else
         m_khmc->setFocus();
+    recoverUnsaved();
+}
+
+void SalesDocumentWindow::recoverUnsaved()
+{
+    auto opened = m_document.recoverUnsaved(party());
+    if (!database_ok(opened) || !opened->has_value())
+        return;
+    const OpenedDocument &doc = **opened;
+    m_zvcode->setText(doc.zvcode);
+    m_khmc->setText(doc.party.name);
+    m_dh->setText(doc.party.phone);
+    m_lxr->setText(doc.party.contact);
+    m_zdy->setText(doc.party.clerk.isEmpty() ? m_clerk.zdy : doc.party.clerk);
+    m_old->setText(QStringLiteral("取消(&O)"));
+    reloadLines();
+}
+
+void SalesDocumentWindow::refreshDocumentLock()
+{
+    database_ok(m_document.refreshLock());
 }
 
 void SalesDocumentWindow::applyRights()

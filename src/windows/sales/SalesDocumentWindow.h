@@ -78,6 +78,7 @@ protected:
     void saveDocument() override;
     void openOldDocument() override;
     QString shortcutNotice() const override { return shortcutText(); }
+    void refreshDocumentLock() override;
 
 private:
     void buildControls();
@@ -88,6 +89,8 @@ private:
     void showReserved(const Result<DocumentModel::Reserved> &reserved);
     void applyClerk();
     void applyRights();
+    // Offers back a document this user left unsaved when the program ended abnormally.
+    void recoverUnsaved();
 
     // Customer box and its drop-down.
     void customerTextChanged(const QString &text);
