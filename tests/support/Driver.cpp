@@ -3,6 +3,7 @@
 #include "FooterGrid.h"
 #include "Globals.h"
 #include "Installation.h"
+#include "LoginThrottle.h"
 #include "ProgramExit.h"
 #include "Session.h"
 #include "Sql.h"
@@ -115,6 +116,8 @@ bool hasText(QWidget *target)
 Driver::Driver(WithoutInstallation)
 {
     m_previousEndHandler = set_program_end_handler([this] { m_ended = true; });
+    // Wrong passwords of an earlier test do not slow this one's logins.
+    LoginThrottle::program().succeeded();
     m_shown = new ShowTracker;
 }
 
@@ -124,9 +127,28 @@ Driver::Driver(const WindowTable *windows) : Driver(WithoutInstallation{})
         m_error = QStringLiteral("no database server for this run");
         return;
     }
-    m_settings = testdb::installationSettings(m_dir.path());
+    ConnectionSettings settings = testdb::installationSettings(m_dir.path());
     // Every driver gets an installation of its own.
-    m_settings.databasePrefix += QStringLiteral("d%1_").arg(++g_installations);
+    settings.databasePrefix += QStringLiteral("d%1_").arg(++g_installations);
+    install(settings, windows);
+}
+
+Driver::Driver(const ConnectionSettings &settings, const WindowTable *windows)
+    : Driver(WithoutInstallation{})
+{
+    ++g_installations;
+    install(settings, windows);
+}
+
+void Driver::attach(TForm_user *login, Session &session)
+{
+    m_login = login;
+    m_attached = &session;
+}
+
+void Driver::install(const ConnectionSettings &settings, const WindowTable *windows)
+{
+    m_settings = settings;
     auto installed = installation::initialise(m_settings);
     if (!installed) {
         m_error = installed.error();
@@ -153,8 +175,10 @@ Driver::Driver(const WindowTable *windows) : Driver(WithoutInstallation{})
 
 Driver::~Driver()
 {
-    // Windows first (the login window owns the main window), then the data module they use.
-    delete m_login.data();
+    // Windows first (the login window owns the main window), then the data module they use. An
+    // attached program's windows are its own.
+    if (!m_attached)
+        delete m_login.data();
     const auto leftovers = QApplication::topLevelWidgets();
     for (QWidget *w : leftovers)
         if (qobject_cast<QDialog *>(w) && w->isVisible())
@@ -186,12 +210,12 @@ QString Driver::maintenancePassword()
 
 Session &Driver::session() const
 {
-    return *m_session;
+    return m_attached ? *m_attached : *m_session;
 }
 
 Globals &Driver::globals() const
 {
-    return *m_globals;
+    return m_attached ? m_attached->globals() : *m_globals;
 }
 
 TData &Driver::data() const
@@ -201,6 +225,8 @@ TData &Driver::data() const
 
 QSqlDatabase Driver::db() const
 {
+    if (m_attached)
+        return m_attached->db();
     return m_data ? m_data->Conn_zv() : QSqlDatabase();
 }
 

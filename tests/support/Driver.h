@@ -50,6 +50,11 @@ public:
     {
     };
     explicit Driver(WithoutInstallation);
+    // A new installation with these settings (a server of the test's own, for example).
+    explicit Driver(const ConnectionSettings &settings, const WindowTable *windows = nullptr);
+    // Works the windows of a program started the test's own way (no installation of its own):
+    // its login window and session.
+    void attach(TForm_user *login, Session &session);
     ~Driver();
     Driver(const Driver &) = delete;
     Driver &operator=(const Driver &) = delete;
@@ -140,6 +145,7 @@ public:
     void settle() const;
 
 private:
+    void install(const ConnectionSettings &settings, const WindowTable *windows);
     bool fail(const QString &message, const Where &where) const;
     bool stopped() const;
     static QObject *findIn(QWidget *window, const QString &name);
@@ -155,6 +161,7 @@ private:
     std::unique_ptr<Globals> m_globals;
     std::unique_ptr<Session> m_session;
     QPointer<TForm_user> m_login;
+    Session *m_attached = nullptr;
     std::function<void()> m_previousEndHandler;
     bool m_ended = false;
     qsizetype m_readBoxes = 0;

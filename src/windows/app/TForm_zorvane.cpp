@@ -277,7 +277,7 @@ void TForm_zorvane::buildNavigation(QWidget *strip, QStackedWidget *pages)
             const QString item = sales ? QStringLiteral("XS_B_1") : QStringLiteral("JH_B_1");
             const QString right = sales ? QStringLiteral("zv92") : QStringLiteral("zv22");
             connect(history, &QToolButton::clicked, this, [this, item, right] {
-                if (right_held(m_session.globals().UserRights, right))
+                if (right_held(m_session.globals().UserRights, right) && m_windows.has(item))
                     openWindow(item);
             });
             (sales ? m_salesHistory : m_purchaseHistory) = history;
@@ -315,15 +315,46 @@ QAction *TForm_zorvane::action(const QString &name) const
     return m_actions.value(name);
 }
 
+QSet<QString> TForm_zorvane::availableItems() const
+{
+    // The main window's own commands, and the style and picture items that have no command.
+    static const QSet<QString> ownCommands = {QStringLiteral("XT_I"), QStringLiteral("FZ_E"),
+                                              QStringLiteral("FZ_F"), QStringLiteral("BZ_A"),
+                                              QStringLiteral("BZ_B"), QStringLiteral("BZ_C")};
+    static const QSet<QString> withoutCommand = {QStringLiteral("FZ_B"), QStringLiteral("FZ_0")};
+    QSet<QString> available;
+    const QList<MenuItem> &items = main_menu_items();
+    // Children come after their parents: from the end, a submenu is seen after its items.
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        const MenuItem &item = *it;
+        bool on = false;
+        if (item.kind == MenuItem::Command)
+            on = m_windows.has(item.name) || ownCommands.contains(item.name) ||
+                 withoutCommand.contains(item.parent);
+        else if (item.kind == MenuItem::Submenu)
+            on = available.contains(item.name) || withoutCommand.contains(item.name);
+        if (on) {
+            available.insert(item.name);
+            if (!item.parent.isEmpty())
+                available.insert(item.parent);
+        }
+    }
+    return available;
+}
+
 void TForm_zorvane::applyRights()
 {
     const QString &rights = m_session.globals().UserRights;
+    // An item whose window is not built yet stays disabled; it enables itself once its window is
+    // registered in the window table.
+    const QSet<QString> available = availableItems();
     QHash<QString, bool> enabled;
     for (const MenuItem &item : main_menu_items()) {
         QAction *a = m_actions.value(item.name);
         if (!a || item.kind == MenuItem::Hidden || item.kind == MenuItem::Separator)
             continue;
-        bool on = item.right.isEmpty() || right_held(rights, item.right);
+        bool on = (item.right.isEmpty() || right_held(rights, item.right)) &&
+                  available.contains(item.name);
         // Items of a disabled submenu cannot be reached, from the menu or anywhere else.
         if (!item.parent.isEmpty())
             on = on && enabled.value(item.parent, true);
@@ -332,8 +363,10 @@ void TForm_zorvane::applyRights()
     }
     for (const auto &[button, item] : std::as_const(m_navButtons))
         button->setEnabled(enabled.value(item, false));
-    m_salesHistory->setEnabled(right_held(rights, QStringLiteral("zv92")));
-    m_purchaseHistory->setEnabled(right_held(rights, QStringLiteral("zv22")));
+    m_salesHistory->setEnabled(right_held(rights, QStringLiteral("zv92")) &&
+                               m_windows.has(QStringLiteral("XS_B_1")));
+    m_purchaseHistory->setEnabled(right_held(rights, QStringLiteral("zv22")) &&
+                                  m_windows.has(QStringLiteral("JH_B_1")));
 }
 
 void TForm_zorvane::reloadRights()

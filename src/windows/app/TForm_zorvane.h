@@ -4,6 +4,7 @@
 #include "ShopDialog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariant>
 
 class QAction;
@@ -55,6 +56,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The menu items that do something now (a registered window or a command of the main window
+    // itself), with the submenus holding any of them.
+    QSet<QString> availableItems() const;
     void buildMenu();
     void buildNavigation(QWidget *strip, QStackedWidget *pages);
     void itemTriggered(const MenuItem &item);
