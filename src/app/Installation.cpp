@@ -16,6 +16,7 @@
 #include <QLockFile>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace installation {

@@ -63,8 +63,8 @@ Result<ConnectionSettings> ConnectionSettings::load(const QString &path)
                 .arg(QDir::toNativeSeparators(path), why));
     };
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(raw);
-    if (raw.contains('\0') || utf8.hasError())
+    const QString decoded = utf8(raw);
+    if (raw.contains('\0') || utf8.hasError() || decoded.contains(QChar::ReplacementCharacter))
         return unreadable(QStringLiteral("不是文本文件"));
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)

@@ -42,7 +42,7 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
 {
     if (!active(m_db)) {
         // A connection that lost its server is opened again before anything starts on it.
-        if (Status revived = connection::revive(m_db); !revived) {
+        if (Status revived = sql::ready(m_db); !revived) {
             m_started = revived;
             m_done = true;
             return;
