@@ -100,6 +100,29 @@ QSqlDatabase addPostgres(const ServerParams &params, const QString &physicalName
     return db;
 }
 
+// Opens the file of an embedded database (nothing set on it yet); read-only changes nothing in it.
+Result<QSqlDatabase> openSqlite(const ServerParams &params, const QString &database,
+                                const QString &connectionName, bool readOnly)
+{
+    const QString file = sqliteFile(params, database);
+    if (!QFileInfo::exists(file))
+        return Result<QSqlDatabase>::failure(
+            QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(file);
+    db.setConnectOptions(readOnly
+                             ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=15000")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return Result<QSqlDatabase>::failure(
+            QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
+    }
+    return db;
+}
+
 // Runs one statement on the server's maintenance database.
 template <typename Fn>
 auto withMaintenance(const ServerParams &params, Fn fn) -> decltype(fn(QSqlDatabase()))
@@ -137,19 +160,10 @@ Result<QSqlDatabase> open(const ServerParams &params, const QString &database,
     close(connectionName);
 
     if (params.engine == Engine::Sqlite) {
-        const QString file = sqliteFile(params, database);
-        if (!QFileInfo::exists(file))
-            return Result<QSqlDatabase>::failure(
-                QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
-        if (!db.open()) {
-            const QString err = db.lastError().text();
-            close(connectionName);
-            return Result<QSqlDatabase>::failure(
-                QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
-        }
+        auto sqlite = openSqlite(params, database, connectionName, false);
+        if (!sqlite)
+            return sqlite;
+        QSqlDatabase db = *sqlite;
         if (Status s = setUpSqlite(db); !s) {
             close(connectionName);
             return Result<QSqlDatabase>::failure(s.error());
@@ -190,20 +204,7 @@ Result<QSqlDatabase> openForInspection(const ServerParams &params, const QString
         }
         return db;
     }
-    const QString file = sqliteFile(params, database);
-    if (!QFileInfo::exists(file))
-        return Result<QSqlDatabase>::failure(
-            QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=15000"));
-    if (!db.open()) {
-        const QString err = db.lastError().text();
-        close(connectionName);
-        return Result<QSqlDatabase>::failure(
-            QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
-    }
-    return db;
+    return openSqlite(params, database, connectionName, true);
 }
 
 Result<QSqlDatabase> openMaintenance(const ServerParams &params, const QString &connectionName)
