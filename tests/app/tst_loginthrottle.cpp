@@ -1,5 +1,6 @@
 #include "Driver.h"
 #include "LoginThrottle.h"
+#include "TForm_zorvane.h"
 #include "TestDb.h"
 
 // Guessing at the login gets slower: after a few wrong passwords each further try waits longer,
