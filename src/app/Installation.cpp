@@ -178,14 +178,15 @@ Result<Report> initialise(const ConnectionSettings &settings)
         if (Status s = connection::createPrivateFolder(path); !s)
             return Result<Report>::failure(s.error());
     }
+
+    // From here on one start at a time: the second waits for the first.
+    auto lock = SetupLock::acquire(params);
+    if (!lock)
+        return Result<Report>::failure(lock.error());
     if (auto copied = report::install_shipped_templates(
             QDir(settings.workFolder).filePath(QStringLiteral("Print")));
         !copied)
         return Result<Report>::failure(copied.error());
-
-    auto lock = SetupLock::acquire(params);
-    if (!lock)
-        return Result<Report>::failure(lock.error());
 
     const QString registry = QString::fromLatin1(TData::kRegistryDatabase);
     auto exists = connection::exists(params, registry);

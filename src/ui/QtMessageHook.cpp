@@ -83,8 +83,9 @@ bool QtMessageHook::confirm(const QString &caption, const QString &text, Message
 
 YesNoCancel QtMessageHook::ask(const QString &caption, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), caption, text,
+    QMessageBox box(boxIcon(icon), caption, QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentWindow());
+    setText(box, text);
     box.setDefaultButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "Driver.h"
 #include "FooterGrid.h"
+#include "Globals.h"
 #include "Sql.h"
 #include "SqlError.h"
 #include "TestDb.h"
@@ -193,7 +194,7 @@ void TestReconnect::windowsSurviveRestart()
     d.messages().clear();
     QVERIFY(d.press(QStringLiteral("searchButton")));
     QVERIFY2(d.messages().boxes().isEmpty(), qPrintable(d.messages().texts().join(u'|')));
-    QCOMPARE(d.find<FooterGrid>(QStringLiteral("GridEh_kc"))->rowCount(), 1);
+    QCOMPARE(d.find<FooterGrid>(QStringLiteral("GridEh"))->rowCount(), 1);
 }
 
 void TestReconnect::shopadminTellsAndRecovers()

@@ -39,9 +39,8 @@ private:
 
 QString TestShopAdmin::installation(const QTemporaryDir &dir, const QString &prefix)
 {
-    ConnectionSettings settings =
-        testdb::installationSettings(dir.filePath(QStringLiteral("work")));
-    settings.databasePrefix += prefix;
+    const ConnectionSettings settings =
+        testdb::installationSettings(dir.filePath(QStringLiteral("work")), prefix);
     const QString config = dir.filePath(QStringLiteral("connection.ini"));
     if (!settings.save(config))
         return {};

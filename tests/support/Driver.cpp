@@ -7,6 +7,7 @@
 #include "ProgramExit.h"
 #include "Session.h"
 #include "Sql.h"
+#include "Startup.h"
 #include "TData.h"
 #include "TForm_user.h"
 #include "TForm_zorvane.h"
@@ -140,10 +141,39 @@ Driver::Driver(const ConnectionSettings &settings, const WindowTable *windows)
     install(settings, windows);
 }
 
-void Driver::attach(TForm_user *login, Session &session)
+Startup &Driver::startProgram(const QString &settingsPath)
 {
-    m_login = login;
-    m_attached = &session;
+    m_startup = std::make_unique<Startup>(settingsPath, WindowTable::all());
+    QObject::connect(m_startup.get(), &Startup::loginShown, m_startup.get(), [this] {
+        m_login = m_startup->loginWindow();
+        m_attached = m_startup->session();
+    });
+    m_startup->start();
+    return *m_startup;
+}
+
+bool Driver::firstStart(const QString &name, const QString &pw, const QString &maintenance,
+                        Where where)
+{
+    if (stopped())
+        return false;
+    if (!waitFor([this] { return window(QStringLiteral("FirstStartDialog")) != nullptr; }))
+        return fail(QStringLiteral("no first-start dialog"), where);
+    const std::pair<const char *, QString> boxes[] = {
+        {"first_username", name},           {"first_password", pw},
+        {"first_password_qr", pw},          {"maint_password", maintenance},
+        {"maint_password_qr", maintenance},
+    };
+    for (const auto &[box, text] : boxes)
+        if (!type(QString::fromLatin1(box), text, where))
+            return false;
+    if (!press(QStringLiteral("But_ok"), where))
+        return false;
+    if (!waitFor([this] { return m_login && m_login->isVisible(); }))
+        return fail(QStringLiteral("no login window after the first start (notices: %1)")
+                        .arg(unreadNotices().join(QStringLiteral(" | "))),
+                    where);
+    return true;
 }
 
 void Driver::install(const ConnectionSettings &settings, const WindowTable *windows)
@@ -175,10 +205,14 @@ void Driver::install(const ConnectionSettings &settings, const WindowTable *wind
 
 Driver::~Driver()
 {
-    // Windows first (the login window owns the main window), then the data module they use. An
-    // attached program's windows are its own.
-    if (!m_attached)
+    // Windows first (the login window owns the main window), then the data module they use. A
+    // started program takes its windows with it.
+    if (m_startup) {
+        m_attached = nullptr;
+        m_startup.reset();
+    } else {
         delete m_login.data();
+    }
     const auto leftovers = QApplication::topLevelWidgets();
     for (QWidget *w : leftovers)
         if (qobject_cast<QDialog *>(w) && w->isVisible())

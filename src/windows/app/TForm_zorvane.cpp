@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // One page of the navigation panel: the left-strip button's caption and the items its buttons
@@ -173,7 +175,8 @@ TForm_zorvane::TForm_zorvane(Session &session, const WindowTable &windows, QWidg
     buildMenu();
     buildNavigation(strip, m_pages);
     m_hotkeys = new SystemHotkeys(this, m_session.globals());
-    resize(1024, 700);
+    // Room for a title bar and a task bar on a 1366 × 768 screen; fitToScreen() does the rest.
+    resize(1024, 680);
 }
 
 TForm_zorvane::~TForm_zorvane() = default;
@@ -509,6 +512,35 @@ void TForm_zorvane::centre(QWidget *window) const
     const int top = (area.height() - size.height()) / 2 - 16;
     const int left = (area.width() - size.width()) / 2 - 1;
     window->move(area.x() + left, area.y() + top);
+}
+
+void TForm_zorvane::firstShow()
+{
+    fitToScreen();
+}
+
+void TForm_zorvane::fitToScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    // Window managers may tell the frame only later: until then, a usual title bar and border.
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 32, 4, 4);
+    const QSize room = area.size().shrunkBy(frame);
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
+    // Frame and all on the free area, centred where there is room.
+    const QSize whole = fitted.grownBy(frame);
+    const int left = area.left() + std::max(0, (area.width() - whole.width()) / 2);
+    const int top = area.top() + std::max(0, (area.height() - whole.height()) / 2);
+    move(left, top);
 }
 
 void TForm_zorvane::startDesktopProgram(const QString &item)

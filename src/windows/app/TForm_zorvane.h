@@ -54,6 +54,7 @@ public:
 protected:
     bool canClose() override;
     void changeEvent(QEvent *event) override;
+    void firstShow() override;
 
 private:
     // The menu items that do something now (a registered window or a command of the main window
@@ -69,6 +70,9 @@ private:
     void reloadRights();
     void refreshReminders();
     void centre(QWidget *window) const;
+    // Makes the window smaller where the free area of its screen is (a small screen, a task bar)
+    // and puts it, frame and all, on that area.
+    void fitToScreen();
 
     Session &m_session;
     const WindowTable &m_windows;
