@@ -5,12 +5,19 @@
 #include "Dialect.h"
 #include "Schema.h"
 #include "SchemaDef.h"
+#include "SchemaSeed.h"
 #include "Sql.h"
 #include "TData.h"
 #include "Transaction.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QThread>
+
+#include <functional>
+#include <memory>
 
 namespace installation {
 namespace {
@@ -53,34 +60,134 @@ Result<QStringList> registeredDatabases(const QSqlDatabase &db)
     return out;
 }
 
-Status bringToCurrent(const ServerParams &params, const QString &database)
+// Looks at a database before anything is changed in it: a file or database of something else
+// (or of a newer program) is refused as it is.
+Result<int> inspect(const ServerParams &params, const QString &database)
 {
+    const QString name = kConn + QStringLiteral("-inspect");
+    Result<int> version = [&]() -> Result<int> {
+        auto db = connection::openForInspection(params, database, name);
+        if (!db)
+            return Result<int>::failure(db.error());
+        return schema::inspect(*db);
+    }();
+    connection::close(name);
+    return version;
+}
+
+// Upgrades a database in place and makes sure it can be written: a database the program cannot
+// write to must not be reported as ready.
+// `more` runs on the upgraded database; it is told whether the database was empty (and so was
+// set up just now).
+Status bringToCurrent(const ServerParams &params, const QString &database,
+                      const std::function<Status(const QSqlDatabase &, bool)> &more = {})
+{
+    const auto version = inspect(params, database);
+    if (!version)
+        return Status::failure(version.error());
     const QString name = kConn + QStringLiteral("-set");
     Status s = [&]() -> Status {
         auto db = connection::open(params, database, name);
         if (!db)
             return Status::failure(db.error());
-        return schema::ensureCurrent(*db);
+        if (Status u = schema::ensureCurrent(*db); !u)
+            return u;
+        if (more)
+            if (Status m = more(*db, *version == 0); !m)
+                return m;
+        return schema::checkWritable(*db);
     }();
     connection::close(name);
     return s;
 }
+
+constexpr int kSetupWaitMs = 60000;
+
+QString setupBusy()
+{
+    return QStringLiteral("另一个程序正在建立或升级这套数据库,请稍候再试。");
+}
+
+// Keeps two first starts (or a start and shopadmin) from setting up one installation at the same
+// time: the second waits for the first, and gives up with a message after a minute. On the
+// embedded engine a lock file in the data folder; on the server an advisory lock held by a
+// connection to its maintenance database (so that computers sharing the server wait too).
+class SetupLock
+{
+public:
+    static Result<std::unique_ptr<SetupLock>> acquire(const ServerParams &params)
+    {
+        using Out = Result<std::unique_ptr<SetupLock>>;
+        std::unique_ptr<SetupLock> lock(new SetupLock);
+        if (params.engine == Engine::Sqlite) {
+            lock->m_file = std::make_unique<QLockFile>(
+                QDir(params.dataFolder).filePath(QStringLiteral("setup.lock")));
+            // Only a lock of a process that is gone is stale, however long the set-up takes.
+            lock->m_file->setStaleLockTime(0);
+            if (!lock->m_file->tryLock(kSetupWaitMs)) {
+                if (lock->m_file->error() == QLockFile::LockFailedError)
+                    return Out::failure(setupBusy());
+                return Out::failure(QStringLiteral("无法在数据文件夹中建立锁文件：%1")
+                                        .arg(QDir::toNativeSeparators(params.dataFolder)));
+            }
+            return lock;
+        }
+        lock->m_connection = kConn + QStringLiteral("-lock");
+        auto db = connection::openMaintenance(params, lock->m_connection);
+        if (!db)
+            return Out::failure(db.error());
+        const QString key = QStringLiteral("shopdesk-setup:") + params.databasePrefix;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            auto got =
+                sql::scalar(*db, QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?))"), {key});
+            if (!got)
+                return Out::failure(got.error());
+            if (got->toBool())
+                return lock;
+            if (waited.elapsed() > kSetupWaitMs)
+                return Out::failure(setupBusy());
+            QThread::msleep(200);
+        }
+    }
+    ~SetupLock()
+    {
+        // Closing the connection lets the advisory lock go.
+        if (!m_connection.isEmpty())
+            connection::close(m_connection);
+    }
+
+private:
+    SetupLock() = default;
+    std::unique_ptr<QLockFile> m_file;
+    QString m_connection;
+};
 
 } // namespace
 
 Result<Report> initialise(const ConnectionSettings &settings)
 {
     Report report;
+    const ServerParams params = settings.serverParams();
+    if (Status s = connection::createPrivateFolder(settings.workFolder); !s)
+        return Result<Report>::failure(s.error());
+    // Data and backups hold every customer and the users' password hashes: owner only.
     for (const char *sub : {"Data", "Backup", "TempIni", "Print"}) {
         const QString path = QDir(settings.workFolder).filePath(QString::fromLatin1(sub));
-        if (!QDir().mkpath(path))
-            return Result<Report>::failure(QStringLiteral("无法创建文件夹：%1").arg(path));
+        if (Status s = connection::createPrivateFolder(path); !s)
+            return Result<Report>::failure(s.error());
     }
+
+    // From here on one start at a time: the second waits for the first.
+    auto lock = SetupLock::acquire(params);
+    if (!lock)
+        return Result<Report>::failure(lock.error());
     if (auto copied = report::install_shipped_templates(
             QDir(settings.workFolder).filePath(QStringLiteral("Print")));
         !copied)
         return Result<Report>::failure(copied.error());
-    const ServerParams params = settings.serverParams();
+
     const QString registry = QString::fromLatin1(TData::kRegistryDatabase);
     auto exists = connection::exists(params, registry);
     if (!exists)
@@ -91,26 +198,33 @@ Result<Report> initialise(const ConnectionSettings &settings)
         report.createdRegistry = true;
     }
 
-    Result<QStringList> sets = [&]() -> Result<QStringList> {
-        auto db = connection::open(params, registry, kConn);
-        if (!db)
-            return Result<QStringList>::failure(db.error());
-        Status s = schema::ensureCurrent(*db);
-        // A new installation takes its lock expiry from this computer's setting; from then on
-        // the database holds the one value every computer uses.
-        if (s && report.createdRegistry)
-            s = Status::from(
-                sql::exec(*db, QStringLiteral("UPDATE ParameterPrice SET lock_expiry_minutes = ?"),
-                          {qint64(settings.lockExpiryHours) * 60}));
-        if (s)
-            s = ensureBuiltInRow(*db);
-        return s ? registeredDatabases(*db) : Result<QStringList>::failure(s.error());
-    }();
-    connection::close(kConn);
-    if (!sets)
-        return Result<Report>::failure(sets.error());
+    QStringList sets;
+    Status registryReady =
+        bringToCurrent(params, registry, [&](const QSqlDatabase &db, bool setUpNow) -> Status {
+            if (setUpNow || report.createdRegistry) {
+                // A new installation's built-in account set starts with a usable dictionary, and
+                // takes its lock expiry from this computer's setting; from then on the database
+                // holds the one value every computer uses.
+                if (Status s = schema::seedStarterDictionary(db); !s)
+                    return s;
+                if (Status s = Status::from(sql::exec(
+                        db, QStringLiteral("UPDATE ParameterPrice SET lock_expiry_minutes = ?"),
+                        {qint64(settings.lockExpiryHours) * 60}));
+                    !s)
+                    return s;
+            }
+            if (Status s = ensureBuiltInRow(db); !s)
+                return s;
+            auto names = registeredDatabases(db);
+            if (!names)
+                return Status::failure(names.error());
+            sets = *names;
+            return {};
+        });
+    if (!registryReady)
+        return Result<Report>::failure(registryReady.error());
 
-    for (const QString &name : *sets) {
+    for (const QString &name : std::as_const(sets)) {
         if (name == registry)
             continue;
         if (!TData::isAccountSetDatabaseName(name))

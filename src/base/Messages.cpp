@@ -34,6 +34,24 @@ QString message_caption()
     return caption;
 }
 
+namespace {
+const QString kDetail = QStringLiteral("\n\n详细信息：");
+} // namespace
+
+QString message_with_detail(const QString &text, const QString &detail)
+{
+    const QString d = detail.trimmed();
+    return d.isEmpty() ? text : text + kDetail + d;
+}
+
+std::pair<QString, QString> message_split_detail(const QString &message)
+{
+    const qsizetype at = message.indexOf(kDetail);
+    if (at < 0)
+        return {message, QString()};
+    return {message.left(at), message.mid(at + kDetail.size())};
+}
+
 QString message_text(const QString &message, const QString &mode)
 {
     if (mode == u"2") {

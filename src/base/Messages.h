@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The icon of a message box.
 enum class MessageIcon
@@ -88,6 +89,12 @@ private:
 
 // The caption of every message box: the program's name.
 QString message_caption();
+
+// A message followed by a detail for support (for a database error: the engine's own text). The
+// message boxes show the detail apart from the message ("显示详细信息").
+QString message_with_detail(const QString &text, const QString &detail);
+// The message and its detail ("" when it has none).
+std::pair<QString, QString> message_split_detail(const QString &message);
 
 // The text a message code stands for in the given mode ("2" confirmation, anything else notice);
 // a message that is not a code is returned unchanged.

@@ -1,10 +1,12 @@
 #include "Connection.h"
 
 #include "Sql.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -12,6 +14,34 @@
 
 namespace connection {
 namespace {
+
+// What a connection was opened with, by connection name (a connection belongs to the thread
+// that opened it).
+struct Opened
+{
+    ServerParams params;
+    QString database;
+    const QSqlDriver *driver = nullptr;
+    bool lost = false;
+};
+
+QHash<QString, Opened> &opened()
+{
+    thread_local QHash<QString, Opened> s;
+    return s;
+}
+
+QList<ResetHook> &resetHooks()
+{
+    static QList<ResetHook> hooks;
+    return hooks;
+}
+
+void runResetHooks(const QString &connectionName)
+{
+    for (const ResetHook &hook : std::as_const(resetHooks()))
+        hook(connectionName);
+}
 
 QString invalidName(const QString &database)
 {
@@ -52,6 +82,11 @@ Status setUpPostgres(const QSqlDatabase &db)
     return sql::execAll(db, {QStringLiteral("SET client_min_messages = warning")});
 }
 
+Status setUp(const ServerParams &params, const QSqlDatabase &db)
+{
+    return params.engine == Engine::Sqlite ? setUpSqlite(db) : setUpPostgres(db);
+}
+
 QSqlDatabase addPostgres(const ServerParams &params, const QString &physicalName,
                          const QString &connectionName)
 {
@@ -62,6 +97,29 @@ QSqlDatabase addPostgres(const ServerParams &params, const QString &physicalName
     db.setPassword(params.password);
     db.setDatabaseName(physicalName);
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    return db;
+}
+
+// Opens the file of an embedded database (nothing set on it yet); read-only changes nothing in it.
+Result<QSqlDatabase> openSqlite(const ServerParams &params, const QString &database,
+                                const QString &connectionName, bool readOnly)
+{
+    const QString file = sqliteFile(params, database);
+    if (!QFileInfo::exists(file))
+        return Result<QSqlDatabase>::failure(
+            QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(file);
+    db.setConnectOptions(readOnly
+                             ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=15000")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return Result<QSqlDatabase>::failure(
+            QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
+    }
     return db;
 }
 
@@ -102,23 +160,15 @@ Result<QSqlDatabase> open(const ServerParams &params, const QString &database,
     close(connectionName);
 
     if (params.engine == Engine::Sqlite) {
-        const QString file = sqliteFile(params, database);
-        if (!QFileInfo::exists(file))
-            return Result<QSqlDatabase>::failure(
-                QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
-        if (!db.open()) {
-            const QString err = db.lastError().text();
-            close(connectionName);
-            return Result<QSqlDatabase>::failure(
-                QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
-        }
+        auto sqlite = openSqlite(params, database, connectionName, false);
+        if (!sqlite)
+            return sqlite;
+        QSqlDatabase db = *sqlite;
         if (Status s = setUpSqlite(db); !s) {
             close(connectionName);
             return Result<QSqlDatabase>::failure(s.error());
         }
+        opened().insert(connectionName, {params, database, db.driver()});
         return db;
     }
 
@@ -132,7 +182,53 @@ Result<QSqlDatabase> open(const ServerParams &params, const QString &database,
         close(connectionName);
         return Result<QSqlDatabase>::failure(s.error());
     }
+    opened().insert(connectionName, {params, database, db.driver()});
     return db;
+}
+
+Result<QSqlDatabase> openForInspection(const ServerParams &params, const QString &database,
+                                       const QString &connectionName)
+{
+    if (!dialect::isPlainIdentifier(params.databasePrefix + database))
+        return Result<QSqlDatabase>::failure(invalidName(database));
+    close(connectionName);
+    if (params.engine == Engine::Postgres) {
+        auto db = open(params, database, connectionName);
+        if (!db)
+            return db;
+        if (Status s = sql::execAll(
+                *db, {QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")});
+            !s) {
+            close(connectionName);
+            return Result<QSqlDatabase>::failure(s.error());
+        }
+        return db;
+    }
+    return openSqlite(params, database, connectionName, true);
+}
+
+Result<QSqlDatabase> openMaintenance(const ServerParams &params, const QString &connectionName)
+{
+    close(connectionName);
+    QSqlDatabase db = addPostgres(params, QStringLiteral("postgres"), connectionName);
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        close(connectionName);
+        return Result<QSqlDatabase>::failure(unreachable(params, err));
+    }
+    return db;
+}
+
+Status createPrivateFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return {};
+    if (!QDir().mkpath(path))
+        return Status::failure(
+            QStringLiteral("无法创建文件夹：%1").arg(QDir::toNativeSeparators(path)));
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return {};
 }
 
 Result<bool> exists(const ServerParams &params, const QString &database)
@@ -156,13 +252,16 @@ Status create(const ServerParams &params, const QString &database)
     if (!dialect::isPlainIdentifier(params.databasePrefix + database))
         return Status::failure(invalidName(database));
     if (params.engine == Engine::Sqlite) {
-        if (!QDir().mkpath(params.dataFolder))
-            return Status::failure(QStringLiteral("无法创建数据文件夹：%1").arg(params.dataFolder));
+        if (Status s = createPrivateFolder(params.dataFolder); !s)
+            return s;
         const QString file = sqliteFile(params, database);
         if (QFileInfo::exists(file))
             return Status::failure(QStringLiteral("数据库文件已存在：%1").arg(file));
+        // The file holds every customer and the users' password hashes: its owner's alone.
+        // SQLite gives its journal files the same permissions.
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return Status::failure(
                 QStringLiteral("无法创建数据库文件 %1：%2").arg(file, f.errorString()));
         f.close();
@@ -203,6 +302,7 @@ Status drop(const ServerParams &params, const QString &database)
 
 void close(const QString &connectionName)
 {
+    opened().remove(connectionName);
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -210,7 +310,70 @@ void close(const QString &connectionName)
         if (db.isOpen())
             db.close();
     }
+    runResetHooks(connectionName);
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString nameOfDriver(const QSqlDriver *driver)
+{
+    if (!driver)
+        return {};
+    for (auto it = opened().cbegin(); it != opened().cend(); ++it)
+        if (it->driver == driver)
+            return it.key();
+    return {};
+}
+
+bool isLost(const QSqlDatabase &db)
+{
+    const auto it = opened().constFind(db.connectionName());
+    return it != opened().constEnd() && (it->lost || !db.isOpen());
+}
+
+void markLost(const QString &connectionName)
+{
+    const auto it = opened().find(connectionName);
+    if (it != opened().end())
+        it->lost = true;
+}
+
+Status reopen(const QString &connectionName)
+{
+    const auto it = opened().find(connectionName);
+    if (it == opened().end() || !QSqlDatabase::contains(connectionName))
+        return Status::failure(QStringLiteral("数据库连接【%1】不存在").arg(connectionName));
+    const ServerParams params = it->params;
+    const QString database = it->database;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen())
+        db.close();
+    runResetHooks(connectionName);
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db.close();
+        return Status::failure(
+            params.engine == Engine::Sqlite
+                ? QStringLiteral("无法打开数据库文件 %1：%2").arg(sqliteFile(params, database), err)
+                : unreachable(params, err));
+    }
+    opened()[connectionName].lost = false;
+    if (Status s = setUp(params, db); !s) {
+        db.close();
+        return s;
+    }
+    return {};
+}
+
+Status revive(const QSqlDatabase &db)
+{
+    if (!isLost(db) || Transaction::active(db))
+        return {};
+    return reopen(db.connectionName());
+}
+
+void addResetHook(ResetHook hook)
+{
+    resetHooks().append(std::move(hook));
 }
 
 } // namespace connection

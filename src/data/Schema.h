@@ -25,6 +25,14 @@ QString generatedExpression(const Column &column, Engine engine);
 // The schema version recorded in a database; 0 when the database is empty.
 Result<int> installedVersion(const QSqlDatabase &db);
 
+// Whether this program may take the database: its schema version (0 for an empty database), or
+// the reason it is refused (tables of something else, or a version newer than this program).
+// Only reads.
+Result<int> inspect(const QSqlDatabase &db);
+
+// Whether the database can be written (a change is made and undone); the message says why not.
+Status checkWritable(const QSqlDatabase &db);
+
 // Brings a database to the current schema: creates everything in an empty database (with the
 // rows every database starts with), or runs the upgrade steps from its recorded version.
 // Each step runs in one transaction and writes the version row last, so a failed upgrade

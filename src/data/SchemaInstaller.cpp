@@ -270,24 +270,44 @@ Result<int> installedVersion(const QSqlDatabase &db)
     return v->toInt();
 }
 
-Status ensureCurrent(const QSqlDatabase &db)
+Result<int> inspect(const QSqlDatabase &db)
 {
     auto version = installedVersion(db);
     if (!version)
-        return Status::failure(version.error());
-    const int target = current().version;
+        return version;
     if (*version == 0) {
         auto count = tableCount(db);
         if (!count)
-            return Status::failure(count.error());
+            return Result<int>::failure(count.error());
         if (*count > 0)
-            return Status::failure(
+            return Result<int>::failure(
                 QStringLiteral("数据库中已有其它数据表,不是本系统的数据库,不能在其中建立帐套"));
-        return install(db);
+        return 0;
     }
+    const int target = current().version;
     if (*version > target)
-        return Status::failure(
+        return Result<int>::failure(
             QStringLiteral("数据库版本(%1)比本程序(%2)新,请升级程序").arg(*version).arg(target));
+    return version;
+}
+
+Status checkWritable(const QSqlDatabase &db)
+{
+    Transaction tx(db);
+    if (!tx.started())
+        return tx.started();
+    auto probe = sql::exec(db, QStringLiteral("UPDATE SchemaVersion SET version = version"));
+    tx.rollback();
+    return Status::from(probe);
+}
+
+Status ensureCurrent(const QSqlDatabase &db)
+{
+    auto version = inspect(db);
+    if (!version)
+        return Status::failure(version.error());
+    if (*version == 0)
+        return install(db);
     for (const UpgradeStep &step : upgradeSteps()) {
         if (step.to <= *version)
             continue;

@@ -51,6 +51,44 @@ Status insertRows(const QSqlDatabase &db, const QString &table, const QStringLis
     return {};
 }
 
+Status seedStarterDictionary(const QSqlDatabase &db)
+{
+    const QString cash = QStringLiteral("现金");
+    struct Entry
+    {
+        QString lb, mc, bs, mr, szzh;
+    };
+    QList<Entry> entries = {
+        {QStringLiteral("收支帐户"), cash, {}, {}, {}},
+        {QStringLiteral("付款方式"), cash, QStringLiteral("1"), QStringLiteral("1"), cash},
+        {QStringLiteral("付款方式"), QStringLiteral("挂帐"), QStringLiteral("0"),
+         QStringLiteral("0"), cash},
+        {QStringLiteral("发票类型"),
+         QStringLiteral("不开发票"),
+         QStringLiteral("0"),
+         QStringLiteral("1"),
+         {}},
+        {QStringLiteral("仓库"),
+         QStringLiteral("主仓库"),
+         QStringLiteral("0"),
+         QStringLiteral("1"),
+         {}},
+    };
+    for (const char *unit :
+         {"个", "件", "套", "只", "对", "副", "条", "根", "瓶", "桶", "盒", "箱"})
+        entries.append({QStringLiteral("单位"), QString::fromUtf8(unit), {}, {}, {}});
+    QList<QVariantList> rows;
+    for (const Entry &e : std::as_const(entries))
+        rows.append({e.lb, e.mc, e.bs, e.mr, e.szzh, 0.0, 0.0, shopCode(), QStringLiteral("0"),
+                     QStringLiteral("系统")});
+    return insertRows(db, QStringLiteral("DataDictionary"),
+                      {QStringLiteral("lb"), QStringLiteral("mc"), QStringLiteral("bs"),
+                       QStringLiteral("mr"), QStringLiteral("szzh"), QStringLiteral("qcje"),
+                       QStringLiteral("zmje"), QStringLiteral("oper_zv"), QStringLiteral("oper_no"),
+                       QStringLiteral("oper_name")},
+                      rows);
+}
+
 Status seedNewDatabase(const QSqlDatabase &db)
 {
     auto wubi = readWubiTable();

@@ -1,18 +1,21 @@
 #include "Sql.h"
 
+#include "Connection.h"
+#include "SqlError.h"
+
 #include <QSqlError>
 
 namespace sql {
 
 QString errorText(const QSqlQuery &query)
 {
-    const QSqlError e = query.lastError();
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("未知的数据库错误");
-    return text;
+    return sqlerror::describe(query);
+}
+
+Status ready(const QSqlDatabase &db)
+{
+    Status revived = connection::revive(db);
+    return revived ? revived : Status::failure(sqlerror::reconnectFailed(revived.error()));
 }
 
 bool isUniqueViolation(const QSqlQuery &query)
@@ -29,6 +32,8 @@ bool isUniqueViolation(const QSqlQuery &query)
 
 Result<QSqlQuery> exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
+    if (Status s = ready(db); !s)
+        return Result<QSqlQuery>::failure(s.error());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -67,10 +72,12 @@ Result<int> affected(const QSqlDatabase &db, const QString &statement, const QVa
 
 Status execAll(const QSqlDatabase &db, const QStringList &statements)
 {
+    if (Status s = ready(db); !s)
+        return s;
     for (const QString &s : statements) {
         QSqlQuery q(db);
         if (!q.exec(s))
-            return Status::failure(errorText(q) + QStringLiteral("\n") + s.left(400));
+            return Status::failure(errorText(q));
     }
     return {};
 }

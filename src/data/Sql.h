@@ -27,8 +27,13 @@ Result<int> affected(const QSqlDatabase &db, const QString &statement,
 // Runs statements in order, stopping at the first failure.
 Status execAll(const QSqlDatabase &db, const QStringList &statements);
 
-// The user-facing text of the last error of a query.
+// The user-facing text of the last error of a query: what failed and what to do, with the
+// engine's text as its detail; the failure is logged with its statement.
 QString errorText(const QSqlQuery &query);
+
+// Before a statement: a connection that lost its server is opened again (outside a transaction);
+// the message says so when that fails.
+Status ready(const QSqlDatabase &db);
 
 // True when the failure was a unique-key violation (a row with that key already exists).
 bool isUniqueViolation(const QSqlQuery &query);

@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "Connection.h"
 #include "Dialect.h"
 #include "Sql.h"
 
@@ -21,6 +22,12 @@ QHash<QString, State> &states()
     return s;
 }
 
+// A connection closed or opened again has no transaction open.
+[[maybe_unused]] const bool g_forgetsClosedConnections = [] {
+    connection::addResetHook([](const QString &name) { states().remove(name); });
+    return true;
+}();
+
 Status run(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery q(db);
@@ -33,6 +40,14 @@ Status run(const QSqlDatabase &db, const QString &statement)
 
 Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
 {
+    if (!active(m_db)) {
+        // A connection that lost its server is opened again before anything starts on it.
+        if (Status revived = sql::ready(m_db); !revived) {
+            m_started = revived;
+            m_done = true;
+            return;
+        }
+    }
     State &st = states()[m_db.connectionName()];
     if (st.depth == 0) {
         const QString begin = engineOf(m_db) == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
@@ -65,7 +80,8 @@ Status Transaction::commit()
         return m_started.ok() ? Status::failure(QStringLiteral("事务已经结束")) : m_started;
     State &st = states()[m_db.connectionName()];
     m_done = true;
-    --st.depth;
+    if (st.depth > 0)
+        --st.depth;
     if (!m_outer)
         return {};
     if (st.failed) {
@@ -84,7 +100,8 @@ void Transaction::rollback()
         return;
     m_done = true;
     State &st = states()[m_db.connectionName()];
-    --st.depth;
+    if (st.depth > 0)
+        --st.depth;
     if (m_outer)
         run(m_db, QStringLiteral("ROLLBACK"));
     else

@@ -1,7 +1,9 @@
 // shopadmin: sets up and upgrades an installation's databases, and prints the schema.
 #include "ConnectionSettings.h"
+#include "ErrorLog.h"
 #include "Installation.h"
 #include "IntegrityCheck.h"
+#include "Messages.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
@@ -74,9 +76,14 @@ int main(int argc, char **argv)
             err << settings.error() << '\n';
             return 1;
         }
+        error_log::setFile(error_log::fileIn(settings->workFolder));
         auto report = installation::initialise(*settings);
         if (!report) {
-            err << "初始化失败：" << report.error() << '\n';
+            // The message says what failed and what to do; the database's own text follows.
+            const auto [text, detail] = message_split_detail(report.error());
+            err << "初始化失败,没有完成：" << text << '\n';
+            if (!detail.isEmpty())
+                err << "详细信息：" << detail << '\n';
             return 1;
         }
         out << (report->createdRegistry ? "已建立注册数据库和系统内置帐套"

@@ -1,6 +1,7 @@
 // shopdesk: the shop's desktop program.
 #include "ConnectionSettings.h"
 #include "QtMessageHook.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "TForm_user.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     // The program ends by its own decision (login cancelled, exit dialog, forced exit), not when
     // one window closes before the next one shows.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own buttons and dialogs speak Chinese like the rest of the program.
+    install_qt_translations(app);
 
     // One copy per user session: a second start brings the first one forward and ends.
     SingleInstance instance;

@@ -91,6 +91,14 @@ QString kindOfPage(int page)
     return page >= 0 && page < kinds().size() ? kinds().at(page) : QString();
 }
 
+QString emptyListHint(const QString &kind)
+{
+    const qsizetype page = kinds().indexOf(kind);
+    return QStringLiteral("%1列表是空的,请先在菜单【基础资料】→【数据字典】→【%2.%1】中添加。")
+        .arg(kind)
+        .arg(page + 1);
+}
+
 bool hasDefaultFlag(const QString &kind)
 {
     return kind == kWarehouse || kind == kPayment || kind == kInvoice;

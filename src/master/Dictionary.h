@@ -14,6 +14,9 @@ namespace dictionary {
 const QStringList &kinds();
 // The kind of a page, or an empty string for an index out of range.
 QString kindOfPage(int page);
+// Where an empty list of this kind is filled: "付款方式列表是空的,请先在菜单【基础资料】→
+// 【数据字典】→【8.付款方式】中添加。"
+QString emptyListHint(const QString &kind);
 
 // What a page writes for one entry. Only the fields the kind uses are stored.
 struct Entry

@@ -203,3 +203,12 @@ void combobox_reset(PinyinComboBox *box)
 {
     box->reset();
 }
+
+void pick_list_hint(PinyinComboBox *box, const QString &hint)
+{
+    const QString shown = box->matchItems().isEmpty() ? hint : QString();
+    box->setPlaceholderText(shown);
+    if (QLineEdit *edit = box->lineEdit())
+        edit->setPlaceholderText(shown);
+    box->setToolTip(shown);
+}

@@ -79,3 +79,6 @@ Status combobox_fill(const QSqlDatabase &db, const Globals &globals, const QStri
 
 // Empty text, no selection, items restored from the match list, 8 rows in the drop-down.
 void combobox_reset(PinyinComboBox *box);
+
+// Shows `hint` in the box while its list is empty (where the list is filled); nothing otherwise.
+void pick_list_hint(PinyinComboBox *box, const QString &hint);

@@ -31,6 +31,16 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box for a message that may carry a detail for support: the detail goes behind the box's
+// details button.
+void setText(QMessageBox &box, const QString &text)
+{
+    const auto [message, detail] = message_split_detail(text);
+    box.setText(message);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
+}
+
 } // namespace
 
 // "名称(*.xls)|*.xls" style filters become Qt's "名称(*.xls)". Qt reads the patterns in the last
@@ -57,22 +67,25 @@ QString QtMessageHook::qtFilter(const QString &filter)
 
 bool QtMessageHook::notice(const QString &caption, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, parentWindow());
+    QMessageBox box(boxIcon(icon), caption, QString(), QMessageBox::Ok, parentWindow());
+    setText(box, text);
     return box.exec() == QMessageBox::Ok;
 }
 
 bool QtMessageHook::confirm(const QString &caption, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(boxIcon(icon), caption, QString(), QMessageBox::Yes | QMessageBox::No,
                     parentWindow());
+    setText(box, text);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
 YesNoCancel QtMessageHook::ask(const QString &caption, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), caption, text,
+    QMessageBox box(boxIcon(icon), caption, QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentWindow());
+    setText(box, text);
     box.setDefaultButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Yes:

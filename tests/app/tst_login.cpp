@@ -82,10 +82,7 @@ Status addAccountSet(Driver &d, const QString &database, const QString &name,
 // Settings of a new installation of its own on this run's engine, in the folder.
 ConnectionSettings newInstallation(const QTemporaryDir &dir, const QString &prefix)
 {
-    ConnectionSettings settings =
-        testdb::installationSettings(dir.filePath(QStringLiteral("work")));
-    settings.databasePrefix += prefix;
-    return settings;
+    return testdb::installationSettings(dir.filePath(QStringLiteral("work")), prefix);
 }
 
 QStringList listedUsers(Driver &d)

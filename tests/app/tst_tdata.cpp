@@ -18,6 +18,7 @@ private Q_SLOTS:
     void settingsRoundTripKeepsPasswordPrivate();
     void settingsRejectBadValues_data();
     void settingsRejectBadValues();
+    void damagedSettingsWithPasswordAreClosedFirst();
     void switchBetweenAccountSets();
     void switchRefusesUnknownDatabaseNames_data();
     void switchRefusesUnknownDatabaseNames();
@@ -83,25 +84,53 @@ void TestTData::settingsRoundTripKeepsPasswordPrivate()
 
 void TestTData::settingsRejectBadValues_data()
 {
-    QTest::addColumn<QString>("content");
-    QTest::newRow("engine") << "[database]\nengine=oracle\n";
-    QTest::newRow("port") << "[database]\nengine=postgresql\nport=70000\n";
-    QTest::newRow("prefix") << "[database]\nengine=postgresql\nprefix=\"a b;drop\"\n";
-    QTest::newRow("expiry") << "[database]\nlock_expiry_hours=0\n";
+    // A file that is there but is not good settings is refused, never read as "SQLite in the
+    // default folder" (which would put a client of a shared installation on an empty database).
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("engine") << QByteArray("[database]\nengine=oracle\n");
+    QTest::newRow("port") << QByteArray("[database]\nengine=postgresql\nport=70000\n");
+    QTest::newRow("prefix") << QByteArray("[database]\nengine=postgresql\nprefix=\"a b;drop\"\n");
+    QTest::newRow("expiry") << QByteArray("[database]\nlock_expiry_hours=0\n");
+    QByteArray noise(512, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("outside [database]")
+        << QByteArray("engine=postgresql\nhost=db.example\npassword=x\n");
+    QTest::newRow("unknown section") << QByteArray("[postgresql]\nhost=db.example\nuser=shop\n");
+    QTest::newRow("second section") << QByteArray("[database]\nengine=postgresql\n[mysql]\nx=1\n");
+    QTest::newRow("misspelt setting") << QByteArray("[database]\nengin=postgresql\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("empty folder") << QByteArray("[database]\nfolder=\"\"\n");
 }
 
 void TestTData::settingsRejectBadValues()
 {
-    QFETCH(QString, content);
+    QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.ini"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content.toUtf8());
+    f.write(content);
     f.close();
     auto s = ConnectionSettings::load(path);
     QVERIFY(!s.ok());
-    QVERIFY(!s.error().isEmpty());
+    QVERIFY2(s.error().contains(path), qPrintable(s.error()));
+}
+
+void TestTData::damagedSettingsWithPasswordAreClosedFirst()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[database]\nengine=postgresql\npassword=secret\n[other]\nx=1\n");
+    f.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QVERIFY(!ConnectionSettings::load(path).ok());
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestTData::switchBetweenAccountSets()

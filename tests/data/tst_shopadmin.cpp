@@ -1,3 +1,4 @@
+#include "Connection.h"
 #include "ConnectionSettings.h"
 #include "Schema.h"
 #include "Sql.h"
@@ -5,6 +6,9 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // The shopadmin program as an administrator runs it.
 class TestShopAdmin : public QObject
@@ -16,6 +20,10 @@ private Q_SLOTS:
     void failuresExitNonZero();
     void schemaPrintsEveryTable();
     void checkReportsWhatItFinds();
+    void initLeavesForeignFileUnchanged_data();
+    void initLeavesForeignFileUnchanged();
+    void initFailsOnUnwritableFile();
+    void twoFirstStartsAtOnce();
 
 private:
     static QString program() { return QStringLiteral(SHOPADMIN_PATH); }
@@ -25,13 +33,28 @@ private:
         QString out;
         QString err;
     };
-    static Run run(const QStringList &args);
+    static Run run(const QStringList &args, const QStringList &prefix = {});
+    // A working folder with its settings file; the path of the settings file.
+    static QString installation(const QTemporaryDir &dir, const QString &prefix);
 };
 
-TestShopAdmin::Run TestShopAdmin::run(const QStringList &args)
+QString TestShopAdmin::installation(const QTemporaryDir &dir, const QString &prefix)
+{
+    const ConnectionSettings settings =
+        testdb::installationSettings(dir.filePath(QStringLiteral("work")), prefix);
+    const QString config = dir.filePath(QStringLiteral("connection.ini"));
+    if (!settings.save(config))
+        return {};
+    return config;
+}
+
+TestShopAdmin::Run TestShopAdmin::run(const QStringList &args, const QStringList &prefix)
 {
     QProcess p;
-    p.start(program(), args);
+    if (prefix.isEmpty())
+        p.start(program(), args);
+    else
+        p.start(prefix.first(), prefix.mid(1) + QStringList{program()} + args);
     if (!p.waitForFinished(120000))
         return {-1, {}, QStringLiteral("timeout")};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -69,6 +92,139 @@ void TestShopAdmin::initCreatesThenUpgrades()
     QCOMPARE(*version, schema::current().version);
     for (const char *sub : {"Data", "Backup", "TempIni", "Print"})
         QVERIFY(QDir(settings.workFolder).exists(QString::fromLatin1(sub)));
+    // What holds the data is its owner's alone.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const char *sub : {"Data", "Backup"})
+        QCOMPARE(QFile::permissions(QDir(settings.workFolder).filePath(QString::fromLatin1(sub))) &
+                     others,
+                 QFileDevice::Permissions());
+    if (settings.engine == Engine::Sqlite) {
+        const QString file =
+            connection::sqliteFile(settings.serverParams(), QStringLiteral("zvqpdata"));
+        QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(file) & ownerOnly);
+    }
+}
+
+void TestShopAdmin::initLeavesForeignFileUnchanged_data()
+{
+    QTest::addColumn<bool>("sqliteFile"); // a database of another program, or random bytes
+    QTest::newRow("another program's database") << true;
+    QTest::newRow("not a database") << false;
+}
+
+void TestShopAdmin::initLeavesForeignFileUnchanged()
+{
+    QFETCH(bool, sqliteFile);
+    if (testdb::engine() != Engine::Sqlite)
+        QSKIP("a file of the embedded engine");
+    QTemporaryDir dir;
+    const QString config = installation(dir, QStringLiteral("foreign_"));
+    auto settings = ConnectionSettings::load(config);
+    SHOP_VERIFY_OK(settings);
+    QVERIFY(QDir().mkpath(settings->dataFolder()));
+    const QString file =
+        connection::sqliteFile(settings->serverParams(), QStringLiteral("zvqpdata"));
+    if (sqliteFile) {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                           QStringLiteral("other-program"));
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE invoices (no integer, total real)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO invoices VALUES (1, 9.5)")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const Run r = run({QStringLiteral("--config"), config, QStringLiteral("init")});
+    QVERIFY(r.code != 0);
+    QVERIFY2(!r.err.trimmed().isEmpty(), qPrintable(r.out));
+    // Refused before anything was changed: same bytes (still in its own journal mode), no
+    // journal files of ours beside it.
+    QCOMPARE(bytes(), before);
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+}
+
+void TestShopAdmin::initFailsOnUnwritableFile()
+{
+    if (testdb::engine() != Engine::Sqlite)
+        QSKIP("a file of the embedded engine");
+    QTemporaryDir dir;
+    const QString config = installation(dir, QStringLiteral("ro_"));
+    const Run first = run({QStringLiteral("--config"), config, QStringLiteral("init")});
+    QVERIFY2(first.code == 0, qPrintable(first.err));
+    auto settings = ConnectionSettings::load(config);
+    SHOP_VERIFY_OK(settings);
+    const QString file =
+        connection::sqliteFile(settings->serverParams(), QStringLiteral("zvqpdata"));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QStringList as;
+    if (::geteuid() == 0) {
+        // Root may write any file: the second run is made as an ordinary user who owns the
+        // working folder but not the database file.
+        if (!::getpwnam("nobody"))
+            QSKIP("no unprivileged user to run as");
+        QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther);
+        QProcess chown;
+        chown.start(QStringLiteral("chown"),
+                    {QStringLiteral("-R"), QStringLiteral("nobody"), dir.path()});
+        QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
+        chown.start(QStringLiteral("chown"), {QStringLiteral("root"), file});
+        QVERIFY(chown.waitForFinished() && chown.exitCode() == 0);
+        as = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
+              QStringLiteral("--")};
+    }
+    QVERIFY(QFile::setPermissions(file, readOnly));
+    const Run second = run({QStringLiteral("--config"), config, QStringLiteral("init")}, as);
+    if (!as.isEmpty() && second.err.contains(QStringLiteral("Permission denied")))
+        QSKIP("the unprivileged user cannot run the program from this folder");
+    QVERIFY2(second.code != 0, qPrintable(second.out));
+    QVERIFY2(second.err.contains(QStringLiteral("无法写入")), qPrintable(second.err));
+}
+
+void TestShopAdmin::twoFirstStartsAtOnce()
+{
+    QTemporaryDir dir;
+    const QString config = installation(dir, QStringLiteral("twice_"));
+    QList<QProcess *> runs;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        p->start(program(), {QStringLiteral("--config"), config, QStringLiteral("init")});
+        runs << p;
+    }
+    for (QProcess *p : std::as_const(runs)) {
+        QVERIFY(p->waitForFinished(180000));
+        // The second waited for the first: both succeed, neither shows a raw error.
+        QVERIFY2(p->exitCode() == 0, qPrintable(QString::fromUtf8(p->readAllStandardError())));
+        delete p;
+    }
+    auto settings = ConnectionSettings::load(config);
+    SHOP_VERIFY_OK(settings);
+    auto db = connection::open(settings->serverParams(), QStringLiteral("zvqpdata"),
+                               QStringLiteral("twice"));
+    SHOP_VERIFY_OK(db);
+    auto rows = sql::scalar(*db, QStringLiteral("SELECT count(*) FROM SystemAccountSet"));
+    SHOP_VERIFY_OK(rows);
+    QCOMPARE(rows->toInt(), 1);
+    auto payments = sql::scalar(
+        *db, QStringLiteral("SELECT count(*) FROM DataDictionary WHERE lb = '付款方式'"));
+    SHOP_VERIFY_OK(payments);
+    QCOMPARE(payments->toInt(), 2);
+    connection::close(QStringLiteral("twice"));
+    QVERIFY(connection::drop(settings->serverParams(), QStringLiteral("zvqpdata")).ok());
 }
 
 void TestShopAdmin::failuresExitNonZero_data()

@@ -100,6 +100,8 @@ void TestSalesOrder::init()
     d = std::make_unique<Driver>();
     QVERIFY2(d->ready(), qPrintable(d->setupError()));
     QVERIFY(d->login());
+    // Each test gives the dictionary entries it needs, instead of the starting ones.
+    QVERIFY(d->exec(QStringLiteral("DELETE FROM DataDictionary")));
     for (const auto &[column, value] :
          std::initializer_list<std::pair<const char *, const char *>>{{"ckmmkd", "0"},
                                                                       {"pjcx", "0"},

@@ -3,9 +3,11 @@
 #include "FooterGrid.h"
 #include "Globals.h"
 #include "Installation.h"
+#include "LoginThrottle.h"
 #include "ProgramExit.h"
 #include "Session.h"
 #include "Sql.h"
+#include "Startup.h"
 #include "TData.h"
 #include "TForm_user.h"
 #include "TForm_zorvane.h"
@@ -115,6 +117,8 @@ bool hasText(QWidget *target)
 Driver::Driver(WithoutInstallation)
 {
     m_previousEndHandler = set_program_end_handler([this] { m_ended = true; });
+    // Wrong passwords of an earlier test do not slow this one's logins.
+    LoginThrottle::program().succeeded();
     m_shown = new ShowTracker;
 }
 
@@ -124,9 +128,57 @@ Driver::Driver(const WindowTable *windows) : Driver(WithoutInstallation{})
         m_error = QStringLiteral("no database server for this run");
         return;
     }
-    m_settings = testdb::installationSettings(m_dir.path());
+    ConnectionSettings settings = testdb::installationSettings(m_dir.path());
     // Every driver gets an installation of its own.
-    m_settings.databasePrefix += QStringLiteral("d%1_").arg(++g_installations);
+    settings.databasePrefix += QStringLiteral("d%1_").arg(++g_installations);
+    install(settings, windows);
+}
+
+Driver::Driver(const ConnectionSettings &settings, const WindowTable *windows)
+    : Driver(WithoutInstallation{})
+{
+    ++g_installations;
+    install(settings, windows);
+}
+
+Startup &Driver::startProgram(const QString &settingsPath)
+{
+    m_startup = std::make_unique<Startup>(settingsPath, WindowTable::all());
+    QObject::connect(m_startup.get(), &Startup::loginShown, m_startup.get(), [this] {
+        m_login = m_startup->loginWindow();
+        m_attached = m_startup->session();
+    });
+    m_startup->start();
+    return *m_startup;
+}
+
+bool Driver::firstStart(const QString &name, const QString &pw, const QString &maintenance,
+                        Where where)
+{
+    if (stopped())
+        return false;
+    if (!waitFor([this] { return window(QStringLiteral("FirstStartDialog")) != nullptr; }))
+        return fail(QStringLiteral("no first-start dialog"), where);
+    const std::pair<const char *, QString> boxes[] = {
+        {"first_username", name},           {"first_password", pw},
+        {"first_password_qr", pw},          {"maint_password", maintenance},
+        {"maint_password_qr", maintenance},
+    };
+    for (const auto &[box, text] : boxes)
+        if (!type(QString::fromLatin1(box), text, where))
+            return false;
+    if (!press(QStringLiteral("But_ok"), where))
+        return false;
+    if (!waitFor([this] { return m_login && m_login->isVisible(); }))
+        return fail(QStringLiteral("no login window after the first start (notices: %1)")
+                        .arg(unreadNotices().join(QStringLiteral(" | "))),
+                    where);
+    return true;
+}
+
+void Driver::install(const ConnectionSettings &settings, const WindowTable *windows)
+{
+    m_settings = settings;
     auto installed = installation::initialise(m_settings);
     if (!installed) {
         m_error = installed.error();
@@ -153,8 +205,14 @@ Driver::Driver(const WindowTable *windows) : Driver(WithoutInstallation{})
 
 Driver::~Driver()
 {
-    // Windows first (the login window owns the main window), then the data module they use.
-    delete m_login.data();
+    // Windows first (the login window owns the main window), then the data module they use. A
+    // started program takes its windows with it.
+    if (m_startup) {
+        m_attached = nullptr;
+        m_startup.reset();
+    } else {
+        delete m_login.data();
+    }
     const auto leftovers = QApplication::topLevelWidgets();
     for (QWidget *w : leftovers)
         if (qobject_cast<QDialog *>(w) && w->isVisible())
@@ -186,12 +244,12 @@ QString Driver::maintenancePassword()
 
 Session &Driver::session() const
 {
-    return *m_session;
+    return m_attached ? *m_attached : *m_session;
 }
 
 Globals &Driver::globals() const
 {
-    return *m_globals;
+    return m_attached ? m_attached->globals() : *m_globals;
 }
 
 TData &Driver::data() const
@@ -201,6 +259,8 @@ TData &Driver::data() const
 
 QSqlDatabase Driver::db() const
 {
+    if (m_attached)
+        return m_attached->db();
     return m_data ? m_data->Conn_zv() : QSqlDatabase();
 }
 

@@ -18,6 +18,7 @@
 class QAction;
 class QWidget;
 class Session;
+class Startup;
 class TData;
 class TForm_user;
 class TForm_zorvane;
@@ -50,6 +51,8 @@ public:
     {
     };
     explicit Driver(WithoutInstallation);
+    // A new installation with these settings (a server of the test's own, for example).
+    explicit Driver(const ConnectionSettings &settings, const WindowTable *windows = nullptr);
     ~Driver();
     Driver(const Driver &) = delete;
     Driver &operator=(const Driver &) = delete;
@@ -71,6 +74,15 @@ public:
     RecordingMessageHook &messages() { return m_messages; }
     TForm_user *loginWindow() const;
     TForm_zorvane *mainWindow() const;
+    // Starts the program as a user does, on the settings file `settingsPath` (with a driver made
+    // WithoutInstallation): its start-up over every window, which the driver keeps. Once its
+    // login window shows, login(), session(), db() and the like work on it.
+    Startup &startProgram(const QString &settingsPath);
+    // The first start of a new installation: fills the first-start dialog (the first user and the
+    // maintenance password, each typed twice), confirms it and waits for the login window.
+    bool firstStart(const QString &name, const QString &pw, const QString &maintenance,
+                    Where where = Where::current());
+
     // Whether the program was asked to end (cancel in the login window, forced exit, exit dialog).
     bool ended() const { return m_ended; }
 
@@ -140,6 +152,7 @@ public:
     void settle() const;
 
 private:
+    void install(const ConnectionSettings &settings, const WindowTable *windows);
     bool fail(const QString &message, const Where &where) const;
     bool stopped() const;
     static QObject *findIn(QWidget *window, const QString &name);
@@ -155,6 +168,8 @@ private:
     std::unique_ptr<Globals> m_globals;
     std::unique_ptr<Session> m_session;
     QPointer<TForm_user> m_login;
+    std::unique_ptr<Startup> m_startup;
+    Session *m_attached = nullptr;
     std::function<void()> m_previousEndHandler;
     bool m_ended = false;
     qsizetype m_readBoxes = 0;

@@ -244,7 +244,7 @@ ServerParams params()
     return p;
 }
 
-ConnectionSettings installationSettings(const QString &workFolder)
+ConnectionSettings installationSettings(const QString &workFolder, const QString &prefix)
 {
     const ServerParams p = params();
     ConnectionSettings s;
@@ -254,7 +254,7 @@ ConnectionSettings installationSettings(const QString &workFolder)
     s.port = p.port;
     s.user = p.user;
     s.password = p.password;
-    s.databasePrefix = p.databasePrefix + QStringLiteral("inst_");
+    s.databasePrefix = p.databasePrefix + QStringLiteral("inst_") + prefix;
     return s;
 }
 
@@ -323,6 +323,26 @@ void cleanup()
     st.made.clear();
     st.snapshots.clear();
     st.dir.reset();
+}
+
+void useOffscreenScreen(int width, int height)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    // Kept until the program ends: the platform reads it when the application is made.
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(path);
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly))
+        return;
+    f.write(QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "screen", )"
+                           R"("x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96}]})")
+                .arg(width)
+                .arg(height)
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
 }
 
 int runDbTests(QObject *test, int argc, char **argv)

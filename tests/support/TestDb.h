@@ -36,14 +36,20 @@ Result<QString> emptyDatabase();
 Status reset(const QSqlDatabase &db);
 
 // Installation settings on this run's engine and server, with the working folder given and a
-// database prefix of its own (so that the installation's databases never meet fresh()'s).
+// database prefix of its own (so that the installation's databases never meet fresh()'s),
+// followed by `prefix` (so that installations of one test program stay apart).
 // The caller drops the databases it installs.
-ConnectionSettings installationSettings(const QString &workFolder);
+ConnectionSettings installationSettings(const QString &workFolder, const QString &prefix = {});
 
 // Removes every database this program made. Called by SHOP_DB_TEST_MAIN.
 void cleanup();
 
 int runDbTests(QObject *test, int argc, char **argv);
+
+// Before the application is made: on the offscreen platform (the tests' default), its one screen
+// gets this size instead of the platform's 800×600, so that a test sees a window as it would
+// be on a real screen of that size (window frames included). Other platforms keep their screens.
+void useOffscreenScreen(int width, int height);
 
 } // namespace testdb
 
@@ -56,11 +62,17 @@ int runDbTests(QObject *test, int argc, char **argv);
 
 // main() of a test program that works on a database: runs on the configured engine and
 // reports itself skipped (exit code 77) when that engine is not available.
-#define SHOP_DB_TEST_MAIN(TestClass)                                                               \
+#define SHOP_DB_TEST_MAIN(TestClass) SHOP_DB_TEST_MAIN_ON_SCREEN(TestClass, 0, 0)
+
+// The same, with an offscreen screen of the given size (useOffscreenScreen; 0 × 0: the
+// platform's own).
+#define SHOP_DB_TEST_MAIN_ON_SCREEN(TestClass, width, height)                                      \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        if ((width) > 0 && (height) > 0)                                                           \
+            testdb::useOffscreenScreen((width), (height));                                         \
         QApplication app(argc, argv);                                                              \
         TestClass tc;                                                                              \
         return testdb::runDbTests(&tc, argc, argv);                                                \

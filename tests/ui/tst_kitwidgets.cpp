@@ -4,6 +4,7 @@
 #include "Pinyin.h"
 #include "PinyinComboBox.h"
 #include "QtMessageHook.h"
+#include "QtTranslations.h"
 #include "RecordingMessageHook.h"
 #include "ShopDialog.h"
 #include "SpinEdit.h"
@@ -13,10 +14,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The kit's controls without a database: the pinyin combo box, the money box, the focus chain,
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void textFilterExactOrContains();
     void fileDialogFilters_data();
     void fileDialogFilters();
+    // Last: it loads Qt's Chinese texts into the application.
+    void messageBoxesInChineseWithDetail();
 };
 
 void TestKitWidgets::pinyinMatches_data()
@@ -483,6 +488,41 @@ void TestKitWidgets::fileDialogFilters()
     QFETCH(QString, filter);
     QFETCH(QString, qt);
     QCOMPARE(QtMessageHook::qtFilter(filter), qt);
+}
+
+void TestKitWidgets::messageBoxesInChineseWithDetail()
+{
+    QVERIFY(install_qt_translations(*qApp));
+    QtMessageHook hook;
+    QStringList buttons;
+    QString text;
+    QString detail;
+    // Reads the box once it is up, then answers No.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        text = box->text();
+        detail = box->detailedText();
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QVERIFY(
+        !hook.confirm(QStringLiteral("标题"),
+                      message_with_detail(QStringLiteral("数据库操作失败。"),
+                                          QStringLiteral("ERROR: relation \"x\" does not exist")),
+                      MessageIcon::Error));
+    // Qt's own buttons speak Chinese; the engine's text waits behind the details button.
+    buttons.sort();
+    QVERIFY2(buttons.size() >= 2 && buttons.filter(QStringLiteral("是")).size() == 1 &&
+                 buttons.filter(QStringLiteral("否")).size() == 1,
+             qPrintable(buttons.join(u'|')));
+    QCOMPARE(text, QStringLiteral("数据库操作失败。"));
+    QCOMPARE(detail, QStringLiteral("ERROR: relation \"x\" does not exist"));
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 #include "LoginBoxes.h"
 
 #include "DatabaseError.h"
+#include "LoginThrottle.h"
 #include "Messages.h"
 #include "Session.h"
 #include "TForm_user.h"
@@ -11,18 +12,14 @@
 #include <cstdio>
 
 namespace login_boxes {
-namespace {
 
-// The login checks' own notices carry the application title.
-void titledNotice(const QString &text)
+void titledNotice(const QString &text, MessageIcon icon)
 {
     if (MessageHook *hook = messageHook())
-        hook->notice(TForm_user::applicationTitle(), text, MessageIcon::Information);
+        hook->notice(TForm_user::applicationTitle(), text, icon);
     else
         std::fprintf(stderr, "%s\n", qUtf8Printable(text));
 }
-
-} // namespace
 
 void fill(Session &session, QComboBox *users)
 {
@@ -56,14 +53,26 @@ std::optional<LoginUser> check(Session &session, QComboBox *users, QLineEdit *pa
         password->setFocus();
         return std::nullopt;
     }
+    // After several wrong passwords each further try waits longer; a try made too early is not
+    // checked at all.
+    LoginThrottle &throttle = LoginThrottle::program();
+    if (const qint64 wait = throttle.remainingWaitMs(); wait > 0) {
+        msg::notice(
+            QStringLiteral("密码错误次数太多,请等待 %1 秒后再登录！").arg((wait + 999) / 1000));
+        password->clear();
+        password->setFocus();
+        return std::nullopt;
+    }
     auto user = check_login(session.db(), session.globals(), name, password->text());
     if (!database_ok(user))
         return std::nullopt;
     if (!user->has_value()) {
+        throttle.failed();
         msg::notice(QStringLiteral("您输入的用户或密码不正确？"));
         clear(users, password);
         return std::nullopt;
     }
+    throttle.succeeded();
     return **user;
 }
 

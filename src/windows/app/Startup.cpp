@@ -2,6 +2,7 @@
 
 #include "ConnectionSettingsDialog.h"
 #include "DatabaseError.h"
+#include "ErrorLog.h"
 #include "FirstStartDialog.h"
 #include "Installation.h"
 #include "Messages.h"
@@ -47,6 +48,8 @@ void Startup::connectDatabase()
         askForSettings(settings.error());
         return;
     }
+    // What goes wrong in the database is kept in the working folder for support.
+    error_log::setFile(error_log::fileIn(settings->workFolder));
     // Every start brings the installation up to this program: a new one is set up (the first
     // start needs no preparation), existing databases are upgraded in place, and shipped print
     // templates the user has not got are put into Print/.

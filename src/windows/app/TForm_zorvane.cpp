@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // One page of the navigation panel: the left-strip button's caption and the items its buttons
@@ -173,7 +175,8 @@ TForm_zorvane::TForm_zorvane(Session &session, const WindowTable &windows, QWidg
     buildMenu();
     buildNavigation(strip, m_pages);
     m_hotkeys = new SystemHotkeys(this, m_session.globals());
-    resize(1024, 700);
+    // Room for a title bar and a task bar on a 1366 × 768 screen; fitToScreen() does the rest.
+    resize(1024, 680);
 }
 
 TForm_zorvane::~TForm_zorvane() = default;
@@ -277,7 +280,7 @@ void TForm_zorvane::buildNavigation(QWidget *strip, QStackedWidget *pages)
             const QString item = sales ? QStringLiteral("XS_B_1") : QStringLiteral("JH_B_1");
             const QString right = sales ? QStringLiteral("zv92") : QStringLiteral("zv22");
             connect(history, &QToolButton::clicked, this, [this, item, right] {
-                if (right_held(m_session.globals().UserRights, right))
+                if (right_held(m_session.globals().UserRights, right) && m_windows.has(item))
                     openWindow(item);
             });
             (sales ? m_salesHistory : m_purchaseHistory) = history;
@@ -315,15 +318,46 @@ QAction *TForm_zorvane::action(const QString &name) const
     return m_actions.value(name);
 }
 
+QSet<QString> TForm_zorvane::availableItems() const
+{
+    // The main window's own commands, and the style and picture items that have no command.
+    static const QSet<QString> ownCommands = {QStringLiteral("XT_I"), QStringLiteral("FZ_E"),
+                                              QStringLiteral("FZ_F"), QStringLiteral("BZ_A"),
+                                              QStringLiteral("BZ_B"), QStringLiteral("BZ_C")};
+    static const QSet<QString> withoutCommand = {QStringLiteral("FZ_B"), QStringLiteral("FZ_0")};
+    QSet<QString> available;
+    const QList<MenuItem> &items = main_menu_items();
+    // Children come after their parents: from the end, a submenu is seen after its items.
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        const MenuItem &item = *it;
+        bool on = false;
+        if (item.kind == MenuItem::Command)
+            on = m_windows.has(item.name) || ownCommands.contains(item.name) ||
+                 withoutCommand.contains(item.parent);
+        else if (item.kind == MenuItem::Submenu)
+            on = available.contains(item.name) || withoutCommand.contains(item.name);
+        if (on) {
+            available.insert(item.name);
+            if (!item.parent.isEmpty())
+                available.insert(item.parent);
+        }
+    }
+    return available;
+}
+
 void TForm_zorvane::applyRights()
 {
     const QString &rights = m_session.globals().UserRights;
+    // An item whose window is not built yet stays disabled; it enables itself once its window is
+    // registered in the window table.
+    const QSet<QString> available = availableItems();
     QHash<QString, bool> enabled;
     for (const MenuItem &item : main_menu_items()) {
         QAction *a = m_actions.value(item.name);
         if (!a || item.kind == MenuItem::Hidden || item.kind == MenuItem::Separator)
             continue;
-        bool on = item.right.isEmpty() || right_held(rights, item.right);
+        bool on = (item.right.isEmpty() || right_held(rights, item.right)) &&
+                  available.contains(item.name);
         // Items of a disabled submenu cannot be reached, from the menu or anywhere else.
         if (!item.parent.isEmpty())
             on = on && enabled.value(item.parent, true);
@@ -332,8 +366,10 @@ void TForm_zorvane::applyRights()
     }
     for (const auto &[button, item] : std::as_const(m_navButtons))
         button->setEnabled(enabled.value(item, false));
-    m_salesHistory->setEnabled(right_held(rights, QStringLiteral("zv92")));
-    m_purchaseHistory->setEnabled(right_held(rights, QStringLiteral("zv22")));
+    m_salesHistory->setEnabled(right_held(rights, QStringLiteral("zv92")) &&
+                               m_windows.has(QStringLiteral("XS_B_1")));
+    m_purchaseHistory->setEnabled(right_held(rights, QStringLiteral("zv22")) &&
+                                  m_windows.has(QStringLiteral("JH_B_1")));
 }
 
 void TForm_zorvane::reloadRights()
@@ -476,6 +512,35 @@ void TForm_zorvane::centre(QWidget *window) const
     const int top = (area.height() - size.height()) / 2 - 16;
     const int left = (area.width() - size.width()) / 2 - 1;
     window->move(area.x() + left, area.y() + top);
+}
+
+void TForm_zorvane::firstShow()
+{
+    fitToScreen();
+}
+
+void TForm_zorvane::fitToScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    // Window managers may tell the frame only later: until then, a usual title bar and border.
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 32, 4, 4);
+    const QSize room = area.size().shrunkBy(frame);
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
+    // Frame and all on the free area, centred where there is room.
+    const QSize whole = fitted.grownBy(frame);
+    const int left = area.left() + std::max(0, (area.width() - whole.width()) / 2);
+    const int top = area.top() + std::max(0, (area.height() - whole.height()) / 2);
+    move(left, top);
 }
 
 void TForm_zorvane::startDesktopProgram(const QString &item)

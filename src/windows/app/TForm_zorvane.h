@@ -4,6 +4,7 @@
 #include "ShopDialog.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariant>
 
 class QAction;
@@ -53,8 +54,12 @@ public:
 protected:
     bool canClose() override;
     void changeEvent(QEvent *event) override;
+    void firstShow() override;
 
 private:
+    // The menu items that do something now (a registered window or a command of the main window
+    // itself), with the submenus holding any of them.
+    QSet<QString> availableItems() const;
     void buildMenu();
     void buildNavigation(QWidget *strip, QStackedWidget *pages);
     void itemTriggered(const MenuItem &item);
@@ -65,6 +70,9 @@ private:
     void reloadRights();
     void refreshReminders();
     void centre(QWidget *window) const;
+    // Makes the window smaller where the free area of its screen is (a small screen, a task bar)
+    // and puts it, frame and all, on that area.
+    void fitToScreen();
 
     Session &m_session;
     const WindowTable &m_windows;

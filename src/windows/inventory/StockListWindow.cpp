@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QDoubleValidator>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -58,15 +60,24 @@ StockListWindow::StockListWindow(Session &session, Shell &shell, const WindowTab
     addChoiceFilter(QStringLiteral("货位:"), QStringLiteral("hw"), QStringLiteral("货位"));
     addLineFilter(QStringLiteral("通用车型:"), QStringLiteral("tycx"));
     addLineFilter(QStringLiteral("配件规格:"), QStringLiteral("pjgg"));
-    // The quantity range is not a column filter: the search reads it itself.
-    auto quantityBox = [this](const QString &label, const QString &name) {
-        auto *box = new QLineEdit;
-        box->setObjectName(name);
-        addFilter(label, box);
-        return box;
-    };
-    m_slFrom = quantityBox(QStringLiteral("库存数量:"), QStringLiteral("sl_from"));
-    m_slTo = quantityBox(QStringLiteral("至:"), QStringLiteral("sl_to"));
+    // The quantity range is not a column filter: the search reads it itself. Its two boxes
+    // stay together on one row of the bar, whatever comes before them.
+    auto *range = new QWidget;
+    range->setObjectName(QStringLiteral("sl_range"));
+    auto *rangeLayout = new QHBoxLayout(range);
+    rangeLayout->setContentsMargins(0, 0, 0, 0);
+    m_slFrom = new QLineEdit(range);
+    m_slFrom->setObjectName(QStringLiteral("sl_from"));
+    m_slTo = new QLineEdit(range);
+    m_slTo->setObjectName(QStringLiteral("sl_to"));
+    auto *to = new QLabel(QStringLiteral("至:"), range);
+    to->setBuddy(m_slTo);
+    rangeLayout->addWidget(m_slFrom, 1);
+    rangeLayout->addWidget(to);
+    rangeLayout->addWidget(m_slTo, 1);
+    addFilter(QStringLiteral("库存数量:"), range);
+    registerFilter(m_slFrom);
+    registerFilter(m_slTo);
     for (QLineEdit *box : {m_slFrom, m_slTo}) {
         auto *v = new QDoubleValidator(box);
         v->setLocale(QLocale::c());

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "Designer.h"
 #include "Dialect.h"
+#include "Dictionary.h"
 #include "DocumentWindowKind.h"
 #include "FocusChain.h"
 #include "Messages.h"
@@ -192,6 +193,7 @@ void TForm_xs_xsd_js::fillLists()
                 box->addMatchItem(c.name, c.bs);
         }
         box->reset();
+        pick_list_hint(box, dictionary::emptyListHint(kind));
     }
     for (const auto &[box, kind] : {std::pair{m_szzh, QStringLiteral("收支帐户")},
                                     std::pair{m_fhfs, QStringLiteral("运输方式")},
@@ -199,6 +201,7 @@ void TForm_xs_xsd_js::fillLists()
         database_ok(combobox_fill(db, g, QStringLiteral("DataDictionary"), QStringLiteral("mc"),
                                   box, QStringLiteral("lb = ?"), {kind}));
         box->reset();
+        pick_list_hint(box, dictionary::emptyListHint(kind));
     }
     database_ok(combobox_fill(db, g, QStringLiteral("StaffInformation"), QStringLiteral("ygxm"),
                               m_ywy, QStringLiteral("ywy_bs = ?"), {QStringLiteral("1")}));
@@ -240,13 +243,18 @@ void TForm_xs_xsd_js::settle()
     // A value still being typed counts.
     if (!m_money->commitTyping())
         return;
+    // An empty list also says which dictionary page fills it.
+    auto withHint = [](const QString &notice, PinyinComboBox *box, const QString &kind) {
+        return box->matchItems().isEmpty() ? notice + u'\n' + dictionary::emptyListHint(kind)
+                                           : notice;
+    };
     if (m_fkfs->text().trimmed().isEmpty()) {
-        msg::notice(settlenotice::noPaymentMethod());
+        msg::notice(withHint(settlenotice::noPaymentMethod(), m_fkfs, QStringLiteral("付款方式")));
         m_fkfs->setFocus();
         return;
     }
     if (m_fplx->text().trimmed().isEmpty()) {
-        msg::notice(settlenotice::noInvoiceType());
+        msg::notice(withHint(settlenotice::noInvoiceType(), m_fplx, QStringLiteral("发票类型")));
         m_fplx->setFocus();
         return;
     }
