@@ -1,8 +1,8 @@
 #include "BareEngine.h"
 
 #include <QSqlDriver>
-#include <QVariant>
 #include <QVarLengthArray>
+#include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>

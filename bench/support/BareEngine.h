@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-
 typedef struct pg_conn PGconn;
 typedef struct sqlite3 sqlite3;
 
@@ -45,8 +44,7 @@ public:
     bool postgres() const { return m_pg != nullptr; }
     bool valid() const { return m_pg || m_lite; }
     // Runs one statement; its rows go to `rows` when given. False with error() on failure.
-    bool exec(const char *statement, const QList<Value> &values = {},
-              Rows *rows = nullptr);
+    bool exec(const char *statement, const QList<Value> &values = {}, Rows *rows = nullptr);
     // BEGIN (BEGIN IMMEDIATE on SQLite, as the program takes the write lock at once), COMMIT.
     bool begin();
     bool commit();

@@ -17,7 +17,8 @@
 namespace {
 
 // Type numbers of the server's built-in types.
-enum : Oid {
+enum : Oid
+{
     BoolOid = 16,
     ByteaOid = 17,
     Int8Oid = 20,

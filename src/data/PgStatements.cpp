@@ -23,7 +23,7 @@ constexpr uint kTimestampTz = 1184;
 constexpr uint kBytea = 17;
 
 // SQLSTATEs of a kept statement the server no longer accepts.
-const char *const kNoSuchStatement = "26000";   // invalid_sql_statement_name
+const char *const kNoSuchStatement = "26000";     // invalid_sql_statement_name
 const char *const kFeatureNotSupported = "0A000"; // "cached plan must not change result type"
 
 bool isIdentifierChar(QChar c)
@@ -44,7 +44,8 @@ QString numberPlaceholders(const QString &statement, int &count)
         const QChar c = statement.at(i);
         if (c == u'\'') {
             // E'...' strings take backslash escapes.
-            const bool escapes = i > 0 && (statement.at(i - 1) == u'E' || statement.at(i - 1) == u'e') &&
+            const bool escapes = i > 0 &&
+                                 (statement.at(i - 1) == u'E' || statement.at(i - 1) == u'e') &&
                                  (i < 2 || !isIdentifierChar(statement.at(i - 2)));
             qsizetype j = i + 1;
             while (j < n) {
@@ -97,8 +98,8 @@ QString numberPlaceholders(const QString &statement, int &count)
             qsizetype j = i + 1;
             while (j < n && isIdentifierChar(statement.at(j)) && statement.at(j) != u'$')
                 ++j;
-            const bool tag = j < n && statement.at(j) == u'$' &&
-                             (j == i + 1 || !statement.at(i + 1).isDigit());
+            const bool tag =
+                j < n && statement.at(j) == u'$' && (j == i + 1 || !statement.at(i + 1).isDigit());
             if (!tag) {
                 out += c;
                 ++i;
@@ -249,8 +250,8 @@ PGconn *connectionOf(const QSqlDatabase &db)
         return nullptr;
     // Qt's driver hands out its libpq connection (its type is named after libpq's struct).
     const QVariant handle = driver->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
-                              qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -441,8 +442,8 @@ PgStatements::Outcome PgStatements::execute(const QString &statement, const QVar
     }
     Entry &entry = *it;
     if (entry.parameters != n)
-        return {nullptr,
-                QStringLiteral("语句需要%1个值,却给了%2个").arg(entry.parameters).arg(n), {}};
+        return {
+            nullptr, QStringLiteral("语句需要%1个值,却给了%2个").arg(entry.parameters).arg(n), {}};
     entry.lastUse = ++m_tick;
     ++entry.uses;
 
@@ -451,10 +452,9 @@ PgStatements::Outcome PgStatements::execute(const QString &statement, const QVar
         result = send(entry, true, texts, nulls, formats);
         if (!succeeded(result)) {
             const QString state = stateOf(result);
-            const bool stale =
-                state == QLatin1String(kNoSuchStatement) ||
-                (state == QLatin1String(kFeatureNotSupported) &&
-                 QByteArray(PQresultErrorMessage(result)).contains("cached plan"));
+            const bool stale = state == QLatin1String(kNoSuchStatement) ||
+                               (state == QLatin1String(kFeatureNotSupported) &&
+                                QByteArray(PQresultErrorMessage(result)).contains("cached plan"));
             if (stale) {
                 // Prepared again on its next use. Outside a transaction nothing was lost by the
                 // failure, so the statement is sent again now.

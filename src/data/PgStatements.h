@@ -59,9 +59,9 @@ public:
 private:
     struct Entry
     {
-        QByteArray text;     // with $1, $2, ... for the placeholders
-        QByteArray name;     // empty until kept prepared
-        QList<uint> types;   // parameter types given to the server (0: the server infers)
+        QByteArray text;   // with $1, $2, ... for the placeholders
+        QByteArray name;   // empty until kept prepared
+        QList<uint> types; // parameter types given to the server (0: the server infers)
         int parameters = 0;
         int uses = 0;
         quint64 lastUse = 0;

@@ -377,8 +377,6 @@ Status DocumentModel::voidSalesDocument(const QSqlDatabase &db, const Globals &g
     const QString shop = globals.ShopCode;
     return inTransaction(db, [&]() -> Status {
         if (document_kind(*kind).effect == StockEffect::Issue) {
-            if (Status s = sales_posting::lockStockRows(db, shop, number); !s)
-                return s;
             if (Status s = sales_posting::putBackPosted(db, shop, number); !s)
                 return s;
         }

@@ -107,12 +107,13 @@ void TestSql::valuesArriveExactly()
     // prepared, and afterwards.
     for (int round = 1; round <= 3; ++round) {
         SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM probe")));
-        SHOP_VERIFY_OK(sql::exec(
-            m_db, QStringLiteral("INSERT INTO probe (id, ") + column + QStringLiteral(") VALUES (?, ?)"),
-            {round, value}));
-        auto back = sql::exec(m_db, QStringLiteral("SELECT ") + column +
-                                        QStringLiteral(" FROM probe WHERE id = ?"),
-                              {round});
+        SHOP_VERIFY_OK(sql::exec(m_db,
+                                 QStringLiteral("INSERT INTO probe (id, ") + column +
+                                     QStringLiteral(") VALUES (?, ?)"),
+                                 {round, value}));
+        auto back = sql::exec(
+            m_db, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM probe WHERE id = ?"),
+            {round});
         SHOP_VERIFY_OK(back);
         QVERIFY(back->next());
         const QVariant read = back->value(0);
@@ -141,8 +142,8 @@ void TestSql::textWithNulIsRefused()
 {
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM probe")));
     const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
-    auto r = sql::exec(m_db, QStringLiteral("INSERT INTO probe (id, t) VALUES (?, ?)"),
-                       {1, withNul});
+    auto r =
+        sql::exec(m_db, QStringLiteral("INSERT INTO probe (id, t) VALUES (?, ?)"), {1, withNul});
     QVERIFY(!r);
     QVERIFY(!r.error().isEmpty());
     auto n = sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM probe"));
@@ -168,15 +169,17 @@ void TestSql::resultsReadSideBySide()
 {
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM probe")));
     for (int i = 1; i <= 5; ++i)
-        SHOP_VERIFY_OK(
-            sql::exec(m_db, QStringLiteral("INSERT INTO probe (id, n) VALUES (?, ?)"), {i, i * 10}));
-    auto outer = sql::exec(m_db, QStringLiteral("SELECT id FROM probe WHERE id > ? ORDER BY id"), {0});
+        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO probe (id, n) VALUES (?, ?)"),
+                                 {i, i * 10}));
+    auto outer =
+        sql::exec(m_db, QStringLiteral("SELECT id FROM probe WHERE id > ? ORDER BY id"), {0});
     SHOP_VERIFY_OK(outer);
     QList<qint64> seen;
     while (outer->next()) {
         // The same statement, and a write, while the outer rows are still being read.
-        auto inner = sql::exec(m_db, QStringLiteral("SELECT id FROM probe WHERE id > ? ORDER BY id"),
-                               {outer->value(0).toInt()});
+        auto inner =
+            sql::exec(m_db, QStringLiteral("SELECT id FROM probe WHERE id > ? ORDER BY id"),
+                      {outer->value(0).toInt()});
         SHOP_VERIFY_OK(inner);
         int after = 0;
         while (inner->next())
@@ -215,8 +218,7 @@ void TestSql::keptStatementFollowsSchemaChange()
     if (!postgres())
         QSKIP("on SQLite Qt's driver prepares every statement anew; nothing is kept");
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("CREATE TABLE shape (id integer, a text)")));
-    SHOP_VERIFY_OK(
-        sql::exec(m_db, QStringLiteral("INSERT INTO shape (id, a) VALUES (1, 'one')")));
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("INSERT INTO shape (id, a) VALUES (1, 'one')")));
     const QString select = QStringLiteral("SELECT * FROM shape WHERE id = ?");
     for (int i = 0; i < 3; ++i)
         SHOP_VERIFY_OK(sql::exec(m_db, select, {1}));
@@ -226,8 +228,8 @@ void TestSql::keptStatementFollowsSchemaChange()
     {
         auto other = testdb::connect(testdb::lastDatabaseName(), QStringLiteral("other"));
         SHOP_VERIFY_OK(other);
-        SHOP_VERIFY_OK(sql::exec(
-            *other, QStringLiteral("ALTER TABLE shape ADD COLUMN b text DEFAULT 'two'")));
+        SHOP_VERIFY_OK(
+            sql::exec(*other, QStringLiteral("ALTER TABLE shape ADD COLUMN b text DEFAULT 'two'")));
     }
     connection::close(QStringLiteral("other"));
     for (int i = 0; i < 3; ++i) {
@@ -310,7 +312,8 @@ void TestSql::brokenConnectionDropsItsStatements()
     SHOP_VERIFY_OK(pid);
 
     // The server ends the session, as a server restart does.
-    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("SELECT pg_terminate_backend(?)"), {pid->toInt()}));
+    SHOP_VERIFY_OK(
+        sql::exec(m_db, QStringLiteral("SELECT pg_terminate_backend(?)"), {pid->toInt()}));
     QVERIFY(!sql::scalar(*db, statement, {1}));
     QCOMPARE(sql::traffic(*db).kept, 0);
 
