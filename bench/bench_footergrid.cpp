@@ -1,6 +1,9 @@
 // The footer grid and grid export with generated rows: loading, painting, sorting, refreshing
-// and writing each export format. Usage: bench_footergrid [rows] (default 5000).
+// and writing each export format. Beside the load, the bare engine (BareEngine: the sqlite3 C
+// API on the same connection) reads the same rows, the floor that loading can approach.
+// Usage: bench_footergrid [rows] (default 5000).
 
+#include "BareEngine.h"
 #include "FooterGrid.h"
 #include "GridExport.h"
 #include "Sql.h"
@@ -72,6 +75,12 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     std::printf("%d rows x 20 columns\n", rows);
     measure("load", [&] { grid.load(db, QStringLiteral("SELECT * FROM rows ORDER BY id")); });
+    BareEngine bare(db);
+    measure("  bare: the same rows read", [&] {
+        BareEngine::Rows read;
+        if (!bare.exec("SELECT * FROM rows ORDER BY id", {}, &read) || read.size() != rows)
+            std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
+    });
     measure("paint", [&] {
         QCoreApplication::processEvents();
         grid.view()->viewport()->repaint();

@@ -2,24 +2,32 @@
 // account, in one transaction) on a database with 200,000 stock rows and 1,000,000 earlier
 // sales lines, on SQLite (WAL journal, durable commits: synchronous=FULL) and PostgreSQL.
 // Each run builds a fresh order (not timed), settles it (timed) and voids it again (not timed),
-// so every run finds the same database. Prints the median and 95th percentile.
+// so every run finds the same database. Beside the program's settlement, each run settles
+// another such order with the bare engine (BareEngine: the same writes as the fewest plain
+// statements in one transaction, on the same connection), so that both figures come from the
+// same run and database. Prints the median, 95th percentile and minimum of both, their ratio,
+// and on PostgreSQL the round trips of one settlement.
 //
 // Usage: bench_settlement [--stock N] [--lines N] [--runs N] [--folder DIR] [--reuse]
 //                         [--pg "host=... port=... user=... password=..."]
 // Without --pg the database is a SQLite file in --folder (a temporary folder by default).
 // With --reuse an existing generated database of the same size is used again.
 
+#include "BareEngine.h"
 #include "BenchDatabase.h"
 #include "Documents.h"
 #include "Globals.h"
+#include "Pinyin.h"
 #include "SalesLines.h"
 #include "Settlement.h"
 #include "Sql.h"
+#include "Wubi.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +135,108 @@ QString buildOrder(const QSqlDatabase &db, const Globals &g, int stockRows, int 
     return model.number();
 }
 
+SettlementInput settlementOf(const QString &number, const Globals &g)
+{
+    SettlementInput in;
+    in.zvcode = number;
+    in.zvdate = g.today().toString(QStringLiteral("yyyy-MM-dd"));
+    in.money.pjje = 99 * 30.0; // 50 lines of 1, 2, 3, 1, ... pieces (99 in all) at 30.00
+    in.money.yf_je = 20;
+    in.money.paymentFlag = QStringLiteral("1");
+    in.money.setRate(0.95);
+    in.fkfs = QStringLiteral("现金");
+    in.fplx = QStringLiteral("普通发票");
+    in.szzh = QStringLiteral("现金");
+    in.party = {QStringLiteral("客户7"), QStringLiteral("13800000000"), QStringLiteral("张经理"),
+                g.CurrentUserName};
+    return in;
+}
+
+// The settlement's writes as plain statements: stock, lines, header, customer, money account
+// and its journal, in one transaction.
+bool bareSettle(BareEngine &bare, const Globals &g, const SettlementInput &in, const QString &wubi)
+{
+    const QString shop = g.ShopCode;
+    const SettlementMoney &m = in.money;
+    const auto fail = [&] {
+        std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
+        bare.rollback();
+        return false;
+    };
+    if (!bare.begin())
+        return fail();
+    if (!bare.exec("UPDATE Stock SET sl = Stock.sl - m.q FROM (SELECT glid_kc, SUM(sl_x) AS q "
+                   "FROM SalesList WHERE zvcode = $1 AND oper_zv = $2 GROUP BY glid_kc) AS m "
+                   "WHERE Stock.id = m.glid_kc",
+                   {in.zvcode, shop}))
+        return fail();
+    if (!bare.exec("UPDATE SalesList SET kd_bs = '1', sl_s = sl, khmc = $1, zvdate = $2 "
+                   "WHERE zvcode = $3 AND oper_zv = $4",
+                   {in.party.name, in.zvdate, in.zvcode, shop}))
+        return fail();
+    if (!bare.exec(
+            "UPDATE Sales SET kd_bs = '4', zvdate = $1, zvtime = $2, szzh = $3, C_ysf_kd = $4, "
+            "C_yh_kd = $5, khmc = $6, khmc_jm = $7, khmc_wbjm = $8, lxdh = $9, lxr = $10, "
+            "fkfs = $11, fkfs_bs = $12, fhfs = $13, dbfs = $14, fplx = $15, fplx_sl = $16, "
+            "ywy = $17, zdy = $18, C_jhje = (SELECT SUM(jhje) FROM SalesList WHERE zvcode = $19 "
+            "AND oper_zv = $20), C_xsje = $21, C_kdje = (SELECT SUM(kdje) FROM SalesList WHERE "
+            "zvcode = $19 AND oper_zv = $20), C_sl = $16, C_ysf = $4, C_yhl = $22, C_yh = $5, "
+            "C_ysje = $23, C_jkje = $23, djbz = $24 WHERE oper_zv = $20 AND zvcode = $19",
+            {in.zvdate,
+             QTime::currentTime().toString(QStringLiteral("H:mm:ss")),
+             in.szzh,
+             m.yf_je,
+             m.yh_je,
+             in.party.name,
+             pinyin_initials(in.party.name),
+             wubi,
+             in.party.phone,
+             in.party.contact,
+             in.fkfs,
+             m.paymentFlag,
+             in.fhfs,
+             in.dbfs,
+             in.fplx,
+             in.fplx_sl,
+             in.ywy,
+             in.party.clerk,
+             in.zvcode,
+             shop,
+             m.pjje,
+             m.yh_zk,
+             m.bcfk,
+             in.djbz}))
+        return fail();
+    if (!bare.exec("INSERT INTO Customer (khmc, khmc_jm, khmc_wbjm, lxr, lxdh, oper_zv, oper_no, "
+                   "oper_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING",
+                   {in.party.name, pinyin_initials(in.party.name), wubi, in.party.contact,
+                    in.party.phone, shop, g.CurrentUserCode, g.CurrentUserName}))
+        return fail();
+    BareEngine::Rows account;
+    if (!bare.exec(bare.postgres()
+                       ? "UPDATE DataDictionary SET zmje = round(CAST(zmje + $1 AS numeric), 2) "
+                         "WHERE lb = $2 AND mc = $3 AND oper_zv = $4 RETURNING id, zmje"
+                       : "UPDATE DataDictionary SET zmje = round(zmje + $1, 2) "
+                         "WHERE lb = $2 AND mc = $3 AND oper_zv = $4 RETURNING id, zmje",
+                   {m.bcfk, "收支帐户", in.szzh, shop}, &account) ||
+        account.size() != 1)
+        return fail();
+    if (!bare.exec("INSERT INTO MoneyJournal (zh_id, mc, je, zmje, bz, oper_zv, oper_no, "
+                   "oper_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                   {account[0][0].toLongLong(), in.szzh, m.bcfk, account[0][1].toDouble(),
+                    QString(QStringLiteral("销售单结算 ") + in.zvcode), shop, g.CurrentUserCode,
+                    g.CurrentUserName}))
+        return fail();
+    return bare.commit() || fail();
+}
+
+void printFigures(const char *what, const QList<double> &times, const QString &note)
+{
+    std::printf("  %-8s median %7.2f ms   p95 %7.2f ms   min %7.2f ms   %s\n", what,
+                bench::percentile(times, 0.5), bench::percentile(times, 0.95),
+                *std::min_element(times.begin(), times.end()), qPrintable(note));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,41 +290,61 @@ int main(int argc, char **argv)
     g.ComputerIP = QStringLiteral("127.0.0.1");
     g.setToday(QDate::currentDate());
 
-    QList<double> times;
-    for (int run = 0; run < options.runs; ++run) {
-        const QString number = buildOrder(*db, g, stockRows, run);
-        if (number.isEmpty())
-            return 1;
-        SettlementInput in;
-        in.zvcode = number;
-        in.zvdate = g.today().toString(QStringLiteral("yyyy-MM-dd"));
-        in.money.pjje = 99 * 30.0; // 50 lines of 1, 2, 3, 1, ... pieces (99 in all) at 30.00
-        in.money.yf_je = 20;
-        in.money.paymentFlag = QStringLiteral("1");
-        in.money.setRate(0.95);
-        in.fkfs = QStringLiteral("现金");
-        in.fplx = QStringLiteral("普通发票");
-        in.szzh = QStringLiteral("现金");
-        in.party = {QStringLiteral("客户7"), QStringLiteral("13800000000"),
-                    QStringLiteral("张经理"), g.CurrentUserName};
-
-        QElapsedTimer t;
-        t.start();
-        auto settled = sales_settle(*db, g, in);
-        times << t.nsecsElapsed() / 1e6;
-        if (!settled) {
-            std::fprintf(stderr, "settle: %s\n", qPrintable(settled.error()));
-            return 1;
-        }
-        // Put the stock back and drop the order, so that every run finds the same database.
-        if (!report(DocumentModel::voidSalesDocument(*db, g, number)) ||
-            !report(sql::execAll(*db, {QStringLiteral("DELETE FROM TempTable")})))
-            return 1;
+    auto wubi = wubi_initials(*db, QStringLiteral("客户7"));
+    if (!wubi) {
+        std::fprintf(stderr, "%s\n", qPrintable(wubi.error()));
+        return 1;
     }
-    std::printf("%s: settling a %d-line order, %d runs: median %.2f ms, p95 %.2f ms, min %.2f ms\n",
-                qPrintable(engineName(params.engine)), kLinesPerDocument, options.runs,
-                bench::percentile(times, 0.5), bench::percentile(times, 0.95),
-                *std::min_element(times.begin(), times.end()));
+    BareEngine bare(*db);
+    if (!bare.valid()) {
+        std::fprintf(stderr, "no native handle for the bare baseline\n");
+        return 1;
+    }
+
+    // The program and the bare engine take turns, each on an order of its own.
+    QList<double> times, bareTimes;
+    qint64 trips = 0, statements = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        for (const bool program : {true, false}) {
+            const QString number = buildOrder(*db, g, stockRows, 2 * run + (program ? 0 : 1));
+            if (number.isEmpty())
+                return 1;
+            const SettlementInput in = settlementOf(number, g);
+            const sql::Traffic before = sql::traffic(*db);
+            QElapsedTimer t;
+            t.start();
+            if (program) {
+                auto settled = sales_settle(*db, g, in);
+                times << t.nsecsElapsed() / 1e6;
+                if (!settled) {
+                    std::fprintf(stderr, "settle: %s\n", qPrintable(settled.error()));
+                    return 1;
+                }
+                trips = sql::traffic(*db).roundTrips - before.roundTrips;
+                statements = sql::traffic(*db).statements - before.statements;
+            } else {
+                const bool settled = bareSettle(bare, g, in, *wubi);
+                bareTimes << t.nsecsElapsed() / 1e6;
+                if (!settled)
+                    return 1;
+            }
+            // Put the stock back and drop the order, so that every run finds the same database.
+            if (!report(DocumentModel::voidSalesDocument(*db, g, number)) ||
+                !report(sql::execAll(*db, {QStringLiteral("DELETE FROM TempTable")})))
+                return 1;
+        }
+    }
+    const bool pg = params.engine == Engine::Postgres;
+    std::printf("%s: settling a %d-line order, %d runs each\n",
+                qPrintable(engineName(params.engine)), kLinesPerDocument, options.runs);
+    printFigures("program", times,
+                 pg ? QStringLiteral("%1 statements, %2 round trips").arg(statements).arg(trips)
+                    : QStringLiteral("Qt's SQLite driver"));
+    printFigures("bare", bareTimes,
+                 pg ? QStringLiteral("8 statements, 8 round trips (libpq)")
+                    : QStringLiteral("8 statements (sqlite3 C API)"));
+    std::printf("  ratio    %.2f (program median / bare median)\n",
+                bench::percentile(times, 0.5) / bench::percentile(bareTimes, 0.5));
     *db = QSqlDatabase();
     connection::close(QStringLiteral("bench"));
     return 0;

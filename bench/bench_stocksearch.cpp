@@ -1,13 +1,16 @@
 // The stock searches at 200,000 generated stock rows of parts data, on SQLite and PostgreSQL:
 // name or initials contains, code contains, code prefix, exact, and the combined "+" search,
 // each with terms of one to four characters; every search takes the first 200 rows and the
-// total count. Prints the median and 95th percentile per search.
+// total count. Prints the median and 95th percentile per search, and beside them the median of
+// the bare engine (BareEngine) reading the same: the first 200 rows and the count under the
+// search's own condition, as two plain statements in one transaction on the same connection.
 //
 // Usage: bench_stocksearch [--rows N] [--runs N] [--folder DIR] [--reuse]
 //                          [--pg "host=... port=... user=... password=..."]
 // Without --pg the database is a SQLite file in --folder (a temporary folder by default).
 // With --reuse an existing generated database of the same size is searched again.
 
+#include "BareEngine.h"
 #include "BenchDatabase.h"
 #include "Connection.h"
 #include "Pinyin.h"
@@ -149,6 +152,42 @@ bool generate(const QSqlDatabase &db, int rows)
     return analysed.ok();
 }
 
+// The search as plain statements: its first rows (every column) and its count.
+bool bareSearch(BareEngine &bare, Engine engine, const StockSearch &search)
+{
+    const SqlCondition where = stock_search_condition(engine, QStringLiteral("01"), search);
+    // The condition's placeholders in the engines' numbered form (it has no "?" in quotes).
+    QByteArray condition;
+    int n = 0;
+    for (const QChar c : where.condition) {
+        if (c == u'?')
+            condition += "$" + QByteArray::number(++n);
+        else
+            condition += QString(c).toUtf8();
+    }
+    QList<BareEngine::Value> values;
+    for (const QVariant &v : where.values)
+        values << (v.typeId() == QMetaType::Double ? BareEngine::Value(v.toDouble())
+                                                   : BareEngine::Value(v.toString()));
+    const auto run = [&](const QByteArray &statement) {
+        BareEngine::Rows rows;
+        if (bare.exec(statement.constData(), values, &rows))
+            return true;
+        std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
+        return false;
+    };
+    if (!bare.begin())
+        return false;
+    const bool ok =
+        run("SELECT s.* FROM Stock s WHERE " + condition + " ORDER BY s.id DESC LIMIT 200") &&
+        run("SELECT count(*) FROM Stock s WHERE " + condition);
+    if (!ok) {
+        bare.rollback();
+        return false;
+    }
+    return bare.commit();
+}
+
 struct Case
 {
     const char *kind;
@@ -228,8 +267,9 @@ int main(int argc, char **argv)
         }
         std::printf("first search (loads the text index): %.1f ms\n", t.nsecsElapsed() / 1e6);
     }
-    std::printf("%-18s %-12s %8s %8s %8s %8s %s\n", "search", "term", "rows", "count", "median",
-                "p95", "served by");
+    BareEngine bare(*db);
+    std::printf("%-18s %-12s %8s %8s %8s %8s %-6s %8s %6s\n", "search", "term", "rows", "count",
+                "median", "p95", "by", "bare", "ratio");
     QList<double> medians;
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -254,11 +294,21 @@ int main(int argc, char **argv)
             }
             last = *page;
         }
+        QList<double> bareTimes;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (!bareSearch(bare, params.engine, s))
+                return 1;
+            bareTimes << t.nsecsElapsed() / 1e6;
+        }
         const double median = bench::percentile(times, 0.5);
+        const double bareMedian = bench::percentile(bareTimes, 0.5);
         medians << median;
-        std::printf("%-18s %-12s %8lld %8lld %8.2f %8.2f %s\n", c.kind, qPrintable(text),
-                    qint64(last.rows.size()), last.total, median, bench::percentile(times, 0.95),
-                    last.indexed ? "index" : "scan");
+        std::printf("%-18s %-12s %8lld %8lld %8.2f %8.2f %-6s %8.2f %6.2f\n", c.kind,
+                    qPrintable(text), qint64(last.rows.size()), last.total, median,
+                    bench::percentile(times, 0.95), last.indexed ? "index" : "scan", bareMedian,
+                    median / bareMedian);
     }
     {
         // A search right after another change of the stock's texts: the index reads the change

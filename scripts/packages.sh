@@ -3,7 +3,7 @@ SHOPDESK_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     qt6-charts-dev libqt6opengl6-dev
-    libsodium-dev libfreexl-dev zlib1g-dev libxlsxwriter-dev libkainjow-mustache-dev
+    libpq-dev libsqlite3-dev libsodium-dev libfreexl-dev zlib1g-dev libxlsxwriter-dev libkainjow-mustache-dev
     fonts-noto-cjk fonts-wqy-microhei poppler-utils
 )
 

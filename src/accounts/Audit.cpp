@@ -37,11 +37,7 @@ Status postSales(const QSqlDatabase &db, const DocumentKindInfo &kind, const QSt
 {
     if (kind.effect == StockEffect::None) // quotations: only the header changes
         return {};
-    if (Status s = sales_posting::lockStockRows(db, shop, number); !s)
-        return s;
-    if (Status s = sales_posting::issueUnmoved(db, shop, number); !s)
-        return s;
-    return sales_posting::markLinesPosted(db, shop, number, party, zvdate);
+    return sales_posting::postLines(db, shop, number, party, zvdate);
 }
 
 Status postPurchase(const QSqlDatabase &db, const Globals &g, const DocumentKindInfo &kind,

@@ -5,6 +5,8 @@
 #include "Messages.h"
 #include "Sql.h"
 
+#include <QSqlError>
+
 #include <algorithm>
 
 namespace {
@@ -159,16 +161,14 @@ Result<std::optional<QString>> reserve(const QSqlDatabase &db, const Globals &gl
         return Out::failure(table.error());
     if (Status s = todayKnown(globals); !s)
         return Out::failure(s.error());
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + *table +
-                   QStringLiteral(" (zvcode, bs, kd_bs, zvdate, oper_zv, oper_no, oper_name)"
-                                  " VALUES (?, ?, ?, ?, ?, ?, ?)")))
-        return Out::failure(sql::errorText(q));
-    for (const QVariant &v :
-         QVariantList{number, bs, QStringLiteral("0"), dialect::dateText(globals.today()),
-                      globals.ShopCode, globals.CurrentUserCode, globals.CurrentUserName})
-        q.addBindValue(v);
-    if (q.exec())
+    const QSqlQuery q =
+        sql::run(db,
+                 QStringLiteral("INSERT INTO ") + *table +
+                     QStringLiteral(" (zvcode, bs, kd_bs, zvdate, oper_zv, oper_no, oper_name)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {number, bs, QStringLiteral("0"), dialect::dateText(globals.today()),
+                  globals.ShopCode, globals.CurrentUserCode, globals.CurrentUserName});
+    if (!q.lastError().isValid())
         return std::optional<QString>(number);
     if (!sql::isUniqueViolation(q))
         return Out::failure(sql::errorText(q));

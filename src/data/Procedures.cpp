@@ -197,55 +197,55 @@ Status PR_Money_ZMJE(const QSqlDatabase &db, double je, const QString &mc, const
         return Status::failure(QStringLiteral("收支帐户【%1】的记帐金额无效：").arg(mc) +
                                dialect::outOfBoundsMessage());
     const double amount = dialect::round2(je);
-    return inTransaction(db, [&]() -> Status {
-        auto accounts =
-            sql::exec(db,
-                      QStringLiteral("SELECT id FROM DataDictionary "
-                                     "WHERE lb = ? AND mc = ? AND oper_zv = ? ORDER BY id"),
-                      {QStringLiteral("收支帐户"), mc, writer.oper_zv});
-        if (!accounts)
-            return Status::failure(accounts.error());
-        QList<qint64> ids;
-        while (accounts->next())
-            ids << accounts->value(0).toLongLong();
-        if (ids.isEmpty())
+    const QString accountKind = QStringLiteral("收支帐户");
+    const auto oneAccount = [&](qsizetype found) -> Status {
+        if (found == 0)
             return Status::failure(
                 QStringLiteral("收支帐户【%1】不存在,请在数据字典中添加！").arg(mc));
-        if (ids.size() > 1)
+        if (found > 1)
             return Status::failure(
                 QStringLiteral("收支帐户【%1】在数据字典中有%2个,请先修改重名的帐户！")
                     .arg(mc)
-                    .arg(ids.size()));
-        const qint64 id = ids.front();
-        if (dialect::toCents(amount) == 0)
-            return {};
-
-        // Relative to the stored balance, so that postings from several computers add up; the
-        // balance is kept in whole cents.
-        auto added = sql::exec(
-            db,
-            QStringLiteral("UPDATE DataDictionary SET zmje = COALESCE(zmje, 0) + ? WHERE id = ?"),
-            {amount, id});
-        if (!added)
-            return Status::failure(added.error());
-        auto rounded = sql::exec(db,
-                                 QStringLiteral("UPDATE DataDictionary SET zmje = ") +
-                                     dialect::round2Sql(engineOf(db), QStringLiteral("zmje")) +
-                                     QStringLiteral(" WHERE id = ?"),
-                                 {id});
-        if (!rounded)
-            return Status::failure(rounded.error());
-        auto balance =
-            sql::scalar(db, QStringLiteral("SELECT zmje FROM DataDictionary WHERE id = ?"), {id});
-        if (!balance)
-            return Status::failure(balance.error());
+                    .arg(found));
+        return {};
+    };
+    if (dialect::toCents(amount) == 0) {
+        auto found = sql::scalar(db,
+                                 QStringLiteral("SELECT count(*) FROM DataDictionary "
+                                                "WHERE lb = ? AND mc = ? AND oper_zv = ?"),
+                                 {accountKind, mc, writer.oper_zv});
+        if (!found)
+            return Status::failure(found.error());
+        return oneAccount(found->toInt());
+    }
+    return inTransaction(db, [&]() -> Status {
+        // One statement adds the amount to the stored balance (relative, so that postings from
+        // several computers add up), keeps it in whole cents and gives the balance it left. An
+        // account name held by several accounts changes them all here, and the failure below
+        // undoes that with the rest of the transaction.
+        const QString balance =
+            dialect::round2Sql(engineOf(db), QStringLiteral("COALESCE(zmje, 0) + ?"));
+        QVariantList values(balance.count(u'?'), amount);
+        values << accountKind << mc << writer.oper_zv;
+        auto accounts = sql::exec(db,
+                                  QStringLiteral("UPDATE DataDictionary SET zmje = ") + balance +
+                                      QStringLiteral(" WHERE lb = ? AND mc = ? AND oper_zv = ? "
+                                                     "RETURNING id, zmje"),
+                                  values);
+        if (!accounts)
+            return Status::failure(accounts.error());
+        QList<std::pair<qint64, double>> changed;
+        while (accounts->next())
+            changed.append({accounts->value(0).toLongLong(), accounts->value(1).toDouble()});
+        if (Status s = oneAccount(changed.size()); !s)
+            return s;
         return Status::from(sql::exec(
             db,
             QStringLiteral(
                 "INSERT INTO MoneyJournal (zh_id, mc, je, zmje, bz, oper_zv, oper_no, oper_name) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, mc, amount, balance->toDouble(), bz, writer.oper_zv, writer.oper_no,
-             writer.oper_name}));
+            {changed.front().first, mc, amount, changed.front().second, bz, writer.oper_zv,
+             writer.oper_no, writer.oper_name}));
     });
 }
 
@@ -294,23 +294,11 @@ Status recordParty(const QSqlDatabase &db, const QString &table, const Party &p,
 {
     if (p.P_khmc.trimmed().isEmpty())
         return Status::failure(blankNameMessage);
-    // One statement adds a new name: the unique key on (oper_zv, khmc) turns the insert of a
-    // name already recorded, by this client earlier or by another one at this very moment,
-    // into nothing instead of a failure (which would also abort a caller's transaction on
-    // PostgreSQL).
-    auto inserted = sql::affected(
-        db,
-        QStringLiteral("INSERT INTO ") + table +
-            QStringLiteral(" (khmc, khmc_jm, khmc_wbjm, lxr, lxdh, oper_zv, oper_no, oper_name) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
-        {p.P_khmc, p.P_khmc_jm, p.P_khmc_wbjm, p.P_lxr, p.P_lxdh, keyText(p.P_oper_zv), p.P_oper_no,
-         p.P_oper_name});
-    if (!inserted)
-        return Status::failure(inserted.error());
-    if (*inserted > 0)
-        return {};
-
-    // An existing record keeps its values: only what it lacks is filled in.
+    // One statement records the party. The unique key on (oper_zv, khmc) turns the insert of a
+    // name already recorded, by this client earlier or by another one at this very moment, into
+    // an update of that record instead of a failure (which would also abort a caller's
+    // transaction on PostgreSQL). An existing record keeps its values: only what it lacks is
+    // filled in, and only then is it marked as changed by this user.
     const QList<std::pair<QString, QString>> given = {
         {QStringLiteral("khmc_jm"), p.P_khmc_jm},
         {QStringLiteral("khmc_wbjm"), p.P_khmc_wbjm},
@@ -319,26 +307,31 @@ Status recordParty(const QSqlDatabase &db, const QString &table, const Party &p,
     };
     QStringList sets;
     QStringList lacking;
-    QVariantList values;
     for (const auto &[column, value] : given) {
         if (value.trimmed().isEmpty())
             continue;
-        const QString blank = QStringLiteral("COALESCE(") + column + QStringLiteral(", '') = ''");
-        sets << column + QStringLiteral(" = CASE WHEN ") + blank + QStringLiteral(" THEN ? ELSE ") +
-                    column + QStringLiteral(" END");
+        const QString blank =
+            QStringLiteral("COALESCE(") + table + u'.' + column + QStringLiteral(", '') = ''");
+        sets << column + QStringLiteral(" = CASE WHEN ") + blank +
+                    QStringLiteral(" THEN excluded.") + column + QStringLiteral(" ELSE ") + table +
+                    u'.' + column + QStringLiteral(" END");
         lacking << blank;
-        values << value;
     }
-    if (sets.isEmpty())
-        return {};
-    values << p.P_oper_no << p.P_oper_name << p.P_khmc << keyText(p.P_oper_zv);
-    return Status::from(sql::exec(db,
-                                  QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                      sets.join(QStringLiteral(", ")) +
-                                      QStringLiteral(", oper_no = ?, oper_name = ? "
-                                                     "WHERE khmc = ? AND oper_zv = ? AND (") +
-                                      lacking.join(QStringLiteral(" OR ")) + u')',
-                                  values));
+    QString onConflict = QStringLiteral(" ON CONFLICT (oper_zv, khmc) DO NOTHING");
+    if (!sets.isEmpty())
+        onConflict = QStringLiteral(" ON CONFLICT (oper_zv, khmc) DO UPDATE SET ") +
+                     sets.join(QStringLiteral(", ")) +
+                     QStringLiteral(", oper_no = excluded.oper_no, oper_name = excluded.oper_name "
+                                    "WHERE ") +
+                     lacking.join(QStringLiteral(" OR "));
+    return Status::from(sql::exec(
+        db,
+        QStringLiteral("INSERT INTO ") + table +
+            QStringLiteral(" (khmc, khmc_jm, khmc_wbjm, lxr, lxdh, oper_zv, oper_no, oper_name) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)") +
+            onConflict,
+        {p.P_khmc, p.P_khmc_jm, p.P_khmc_wbjm, p.P_lxr, p.P_lxdh, keyText(p.P_oper_zv), p.P_oper_no,
+         p.P_oper_name}));
 }
 
 } // namespace

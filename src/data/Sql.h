@@ -7,13 +7,21 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Small helpers around QSqlQuery: every value is bound, every failure comes back as a message.
+// How every statement reaches the database: every value is bound (sent apart from the statement's
+// text), every failure comes back as a message. On PostgreSQL a statement takes one round trip
+// to the server, and statements run repeatedly are kept prepared per connection (PgStatements);
+// on SQLite Qt's driver binds the values.
 namespace sql {
 
-// Prepares and runs a statement with positional (?) values. The query is returned positioned
-// before the first row.
+// Runs a statement with positional (?) values. The query is returned positioned before the
+// first row; every row of a PostgreSQL result is already read, so other statements may run on
+// the connection while it is read.
 Result<QSqlQuery> exec(const QSqlDatabase &db, const QString &statement,
                        const QVariantList &values = {});
+
+// The same, returning the query also when the statement failed (lastError() then says why), for
+// callers that tell failures apart (isUniqueViolation).
+QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
 
 // Runs a statement and returns the first column of its first row (an invalid QVariant when the
 // statement gave no row).
@@ -37,5 +45,21 @@ Status ready(const QSqlDatabase &db);
 
 // True when the failure was a unique-key violation (a row with that key already exists).
 bool isUniqueViolation(const QSqlQuery &query);
+
+// Forgets the statements kept prepared for the connection. Call it after reopening a connection
+// that broke (a new server session has none of them); harmless at any time. Changes of the
+// connection are also noticed without it.
+void forgetStatements(const QSqlDatabase &db);
+
+// What a PostgreSQL connection has sent through this layer since it was opened (all zero on
+// SQLite, which has no server): for benchmarks and tests that count round trips.
+struct Traffic
+{
+    qint64 statements = 0;
+    qint64 roundTrips = 0;
+    qint64 prepared = 0; // statements kept prepared so far
+    int kept = 0;        // statements kept prepared now
+};
+Traffic traffic(const QSqlDatabase &db);
 
 } // namespace sql

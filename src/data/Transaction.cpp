@@ -5,7 +5,6 @@
 #include "Sql.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 namespace {
 
@@ -30,10 +29,7 @@ QHash<QString, State> &states()
 
 Status run(const QSqlDatabase &db, const QString &statement)
 {
-    QSqlQuery q(db);
-    if (!q.exec(statement))
-        return Status::failure(sql::errorText(q));
-    return {};
+    return Status::from(sql::exec(db, statement));
 }
 
 } // namespace

@@ -206,44 +206,40 @@ void StockTextIndex::compact()
 Status StockTextIndex::fullLoad(const QSqlDatabase &db)
 {
     clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT id, bs, ") + kTextColumns +
-                   QStringLiteral(" FROM Stock WHERE oper_zv = ? ORDER BY id")))
-        return Status::failure(sql::errorText(q));
-    q.addBindValue(m_shop);
-    if (!q.exec())
-        return Status::failure(sql::errorText(q));
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT id, bs, ") + kTextColumns +
+                           QStringLiteral(" FROM Stock WHERE oper_zv = ? ORDER BY id"),
+                       {m_shop});
+    if (!q)
+        return Status::failure(q.error());
     QString values[FieldCount];
-    while (q.next()) {
+    while (q->next()) {
         for (int f = 0; f < FieldCount; ++f)
-            values[f] = q.value(f + 2).toString();
-        addSlot(q.value(0).toInt(), q.value(1).toString() == u"0", values);
+            values[f] = q->value(f + 2).toString();
+        addSlot(q->value(0).toInt(), q->value(1).toString() == u"0", values);
     }
     return {};
 }
 
 Status StockTextIndex::applyChanges(const QSqlDatabase &db, qint64 since)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("SELECT l.kc_id, s.id, s.oper_zv, s.bs, ") +
+    auto q = sql::exec(
+        db,
+        QStringLiteral("SELECT l.kc_id, s.id, s.oper_zv, s.bs, ") +
             QStringLiteral("s.pjmc, s.pjmc_jm, s.pjmc_wbjm, s.pjbm, s.cx_jm FROM StockSearchLog l "
-                           "LEFT JOIN Stock s ON s.id = l.kc_id WHERE l.ssq > ?")))
-        return Status::failure(sql::errorText(q));
-    q.addBindValue(since);
-    if (!q.exec())
-        return Status::failure(sql::errorText(q));
+                           "LEFT JOIN Stock s ON s.id = l.kc_id WHERE l.ssq > ?"),
+        {since});
+    if (!q)
+        return Status::failure(q.error());
     QString values[FieldCount];
-    while (q.next()) {
-        const int id = q.value(0).toInt();
+    while (q->next()) {
+        const int id = q->value(0).toInt();
         removeId(id);
-        if (q.value(1).isNull() || q.value(2).toString() != m_shop)
+        if (q->value(1).isNull() || q->value(2).toString() != m_shop)
             continue;
         for (int f = 0; f < FieldCount; ++f)
-            values[f] = q.value(f + 4).toString();
-        addSlot(id, q.value(3).toString() == u"0", values);
+            values[f] = q->value(f + 4).toString();
+        addSlot(id, q->value(3).toString() == u"0", values);
     }
     compact();
     return {};

@@ -4,8 +4,10 @@
 #include "Pinyin.h"
 #include "Session.h"
 #include "Sql.h"
+
 #include "Transaction.h"
 #include "Wubi.h"
+#include <QSqlError>
 
 namespace parties {
 
@@ -63,12 +65,8 @@ QVariant valueOf(const QString &column, const Record &r)
 Status write(const QSqlDatabase &db, Kind kind, const QString &statement,
              const QVariantList &values)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(statement))
-        return Status::failure(sql::errorText(q));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (q.exec())
+    const QSqlQuery q = sql::run(db, statement, values);
+    if (!q.lastError().isValid())
         return {};
     return Status::failure(sql::isUniqueViolation(q) ? duplicateNameMessage(kind)
                                                      : sql::errorText(q));

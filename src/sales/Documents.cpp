@@ -479,8 +479,6 @@ Status DocumentModel::voidSalesDocument(const QSqlDatabase &db, const Globals &g
         if (Status held = document_lock_hold(db, globals, number); !held)
             return held;
         if (document_kind(*kind).effect == StockEffect::Issue) {
-            if (Status s = sales_posting::lockStockRows(db, shop, number); !s)
-                return s;
             if (Status s = sales_posting::putBackPosted(db, shop, number); !s)
                 return s;
         }

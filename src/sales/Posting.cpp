@@ -11,42 +11,62 @@ QString movesStock(const QString &alias)
            QStringLiteral(".th_bs, '') NOT IN ('1', '2', '3')");
 }
 
-Status lockStockRows(const QSqlDatabase &db, const QString &shop, const QString &number)
-{
-    if (engineOf(db) != Engine::Postgres)
-        return {};
-    return Status::from(sql::exec(
-        db,
-        QStringLiteral("SELECT s.id FROM Stock s WHERE s.id IN (SELECT l.glid_kc FROM SalesList l "
-                       "WHERE l.zvcode = ? AND l.oper_zv = ?) ORDER BY s.id FOR UPDATE"),
-        {number, shop}));
-}
-
 namespace {
 
 // Adds to each stock row `sign` times the per-row sum of `quantity` over the document's lines
-// that satisfy `condition`.
+// that satisfy `condition` (program constants). On PostgreSQL the rows are locked in id order
+// first, in the same statement, and `alsoLines` (an UPDATE of the document's lines with
+// `alsoValues`) runs in it too, seeing the lines as they were before; on SQLite it follows.
 Status moveStock(const QSqlDatabase &db, const QString &shop, const QString &number,
-                 const QString &sign, const QString &quantity, const QString &condition)
+                 const QString &sign, const QString &quantity, const QString &condition,
+                 const QString &alsoLines = {}, const QVariantList &alsoValues = {})
 {
-    return Status::from(sql::exec(
-        db,
-        QStringLiteral("UPDATE Stock SET sl = COALESCE(Stock.sl, 0) ") + sign +
-            QStringLiteral(" m.q FROM (SELECT l.glid_kc, SUM(COALESCE(l.") + quantity +
-            QStringLiteral(
-                ", 0)) AS q FROM SalesList l WHERE l.zvcode = ? AND l.oper_zv = ? AND ") +
-            condition +
-            QStringLiteral(" GROUP BY l.glid_kc) m WHERE Stock.id = m.glid_kc AND m.q <> 0"),
-        {number, shop}));
+    const QString perRow = QStringLiteral("SELECT l.glid_kc, SUM(COALESCE(l.") + quantity +
+                           QStringLiteral(", 0)) AS q FROM SalesList l WHERE l.zvcode = ? AND "
+                                          "l.oper_zv = ? AND ") +
+                           condition + QStringLiteral(" GROUP BY l.glid_kc");
+    const QString update = QStringLiteral("UPDATE Stock SET sl = COALESCE(Stock.sl, 0) ") + sign +
+                           QStringLiteral(" m.q FROM ");
+    if (engineOf(db) == Engine::Postgres) {
+        // The lines read by every part of the statement are those before it.
+        QString statement =
+            QStringLiteral("WITH m AS (") + perRow +
+            QStringLiteral("), locked AS MATERIALIZED (SELECT s.id FROM Stock s WHERE s.id IN "
+                           "(SELECT glid_kc FROM m WHERE q <> 0) ORDER BY s.id FOR UPDATE)");
+        QVariantList values = {number, shop};
+        if (!alsoLines.isEmpty()) {
+            statement += QStringLiteral(", lines AS (") + alsoLines + u')';
+            values += alsoValues;
+        }
+        statement += u' ' + update +
+                     QStringLiteral("m WHERE Stock.id = m.glid_kc AND m.q <> 0 AND Stock.id IN "
+                                    "(SELECT id FROM locked)");
+        return Status::from(sql::exec(db, statement, values));
+    }
+    if (Status s = Status::from(sql::exec(
+            db,
+            update + u'(' + perRow + QStringLiteral(") m WHERE Stock.id = m.glid_kc AND m.q <> 0"),
+            {number, shop}));
+        !s || alsoLines.isEmpty())
+        return s;
+    return Status::from(sql::exec(db, alsoLines, alsoValues));
+}
+
+// The statement that marks the document's lines posted, with its values.
+QString markPosted()
+{
+    return QStringLiteral("UPDATE SalesList SET kd_bs = '1', sl_s = sl, khmc = ?, zvdate = ? "
+                          "WHERE zvcode = ? AND oper_zv = ?");
 }
 
 } // namespace
 
-Status issueUnmoved(const QSqlDatabase &db, const QString &shop, const QString &number)
+Status postLines(const QSqlDatabase &db, const QString &shop, const QString &number,
+                 const QString &khmc, const QString &zvdate)
 {
     // sl_x is already 0 for lines that do not go back into stock.
     return moveStock(db, shop, number, QStringLiteral("-"), QStringLiteral("sl_x"),
-                     QStringLiteral("1 = 1"));
+                     QStringLiteral("1 = 1"), markPosted(), {khmc, zvdate, number, shop});
 }
 
 Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString &number)
@@ -58,11 +78,7 @@ Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString 
 Status markLinesPosted(const QSqlDatabase &db, const QString &shop, const QString &number,
                        const QString &khmc, const QString &zvdate)
 {
-    return Status::from(sql::exec(db,
-                                  QStringLiteral("UPDATE SalesList SET kd_bs = '1', sl_s = sl, "
-                                                 "khmc = ?, zvdate = ? "
-                                                 "WHERE zvcode = ? AND oper_zv = ?"),
-                                  {khmc, zvdate, number, shop}));
+    return Status::from(sql::exec(db, markPosted(), {khmc, zvdate, number, shop}));
 }
 
 Status stampLines(const QSqlDatabase &db, const QString &shop, const QString &number,

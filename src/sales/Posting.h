@@ -11,14 +11,15 @@
 // documents on the same stock rows at once add up. Run them inside the caller's transaction.
 namespace sales_posting {
 
-// Locks the stock rows the document's lines point at, in id order, so that two documents
-// sharing rows wait for each other instead of deadlocking (PostgreSQL; SQLite writers are
-// serialised by the transaction itself).
-Status lockStockRows(const QSqlDatabase &db, const QString &shop, const QString &number);
+// The stock moves lock the stock rows they change in id order first, so that two documents
+// sharing rows wait for each other instead of deadlocking (PostgreSQL, in the same statement;
+// SQLite writers are serialised by the transaction itself).
 
-// Takes from each stock row the sum of the lines' still-unmoved quantity `sl_x` (negative
-// return quantities put stock back).
-Status issueUnmoved(const QSqlDatabase &db, const QString &shop, const QString &number);
+// Posts the document: takes from each stock row the sum of the lines' still-unmoved quantity
+// `sl_x` (negative return quantities put stock back), then marks the lines posted as
+// markLinesPosted does. One statement on PostgreSQL.
+Status postLines(const QSqlDatabase &db, const QString &shop, const QString &number,
+                 const QString &khmc, const QString &zvdate);
 
 // Marks every line of the document posted: `kd_bs` "1", `sl_s` = `sl`, the customer and the
 // posting date.

@@ -239,11 +239,7 @@ Status post(const QSqlDatabase &db, const DocumentKindInfo &kind, const QString 
         return sales_posting::markLinesPosted(db, shop, number, khmc, in.zvdate);
     if (in.auditFirst)
         return sales_posting::stampLines(db, shop, number, khmc, in.zvdate);
-    if (Status s = sales_posting::lockStockRows(db, shop, number); !s)
-        return s;
-    if (Status s = sales_posting::issueUnmoved(db, shop, number); !s)
-        return s;
-    return sales_posting::markLinesPosted(db, shop, number, khmc, in.zvdate);
+    return sales_posting::postLines(db, shop, number, khmc, in.zvdate);
 }
 
 Status writeHeader(const QSqlDatabase &db, const Globals &g, const SettlementInput &in,

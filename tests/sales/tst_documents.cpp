@@ -442,10 +442,9 @@ void TestDocuments::voidPutsBackPostedQuantities()
                 0);
     if (posted) {
         SHOP_VERIFY_OK(inTransaction(m_db, [&] {
-            if (document_kind(kind).effect == StockEffect::Issue) {
-                if (Status s = sales_posting::issueUnmoved(m_db, m_g.ShopCode, number); !s)
-                    return s;
-            }
+            if (document_kind(kind).effect == StockEffect::Issue)
+                return sales_posting::postLines(m_db, m_g.ShopCode, number, party.name,
+                                                QStringLiteral("2026-12-15"));
             return sales_posting::markLinesPosted(m_db, m_g.ShopCode, number, party.name,
                                                   QStringLiteral("2026-12-15"));
         }));
@@ -483,10 +482,8 @@ void TestDocuments::failedVoidKeepsDocumentAndLock()
     const QString number = model.number();
     QVERIFY(addLine(m_db, m_g, number, row, 3, 10) > 0);
     SHOP_VERIFY_OK(inTransaction(m_db, [&] {
-        if (Status s = sales_posting::issueUnmoved(m_db, m_g.ShopCode, number); !s)
-            return s;
-        return sales_posting::markLinesPosted(m_db, m_g.ShopCode, number, party.name,
-                                              QStringLiteral("2026-12-15"));
+        return sales_posting::postLines(m_db, m_g.ShopCode, number, party.name,
+                                        QStringLiteral("2026-12-15"));
     }));
     SHOP_VERIFY_OK(model.saveHeader(party));
     QCOMPARE(stockOf(m_db, row), 7.0);
@@ -549,10 +546,8 @@ void TestDocuments::lineChangesOnPostedDocument()
     QVERIFY(addLine(m_db, m_g, number, row, 1, 80) > 0);
     if (posted) {
         SHOP_VERIFY_OK(inTransaction(m_db, [&] {
-            if (Status s = sales_posting::issueUnmoved(m_db, m_g.ShopCode, number); !s)
-                return s;
-            return sales_posting::markLinesPosted(m_db, m_g.ShopCode, number, party.name,
-                                                  QStringLiteral("2026-12-15"));
+            return sales_posting::postLines(m_db, m_g.ShopCode, number, party.name,
+                                            QStringLiteral("2026-12-15"));
         }));
     }
     const double otherLine = posted ? 1.0 : 0.0;
