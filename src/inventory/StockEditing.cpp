@@ -1,5 +1,6 @@
 #include "StockEditing.h"
 
+#include "Dialect.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "Sql.h"
@@ -270,8 +271,22 @@ const QStringList &stock_batch_price_columns()
     return c;
 }
 
+StockSelection StockSelection::ofIds(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return {QStringLiteral("1 = 0"), {}};
+    StockSelection s;
+    QStringList marks;
+    for (int id : ids) {
+        marks << QStringLiteral("?");
+        s.values << id;
+    }
+    s.condition = QStringLiteral("id IN (") + marks.join(u',') + u')';
+    return s;
+}
+
 Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, const QString &column,
-                              const QString &op, double value, const QList<int> &ids)
+                              const QString &op, double value, const StockSelection &rows)
 {
     using R = Result<int>;
     if (!stock_batch_price_columns().contains(column))
@@ -283,44 +298,40 @@ Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, co
         return R::failure(QStringLiteral("无效的运算值,请重新输入！"));
     if (op == QLatin1String("/") && value == 0.0)
         return R::failure(QStringLiteral("运算值不能为零：除数为零，未调整任何配件的价格！"));
+    if (rows.condition.trimmed().isEmpty())
+        return R::failure(QStringLiteral("没有要调价的配件"));
+
+    const Engine engine = engineOf(db);
+    // One statement over the list's condition; the price is rounded to cents by the database
+    // the same way on both engines.
+    const QString price = dialect::round2Sql(engine, QStringLiteral("COALESCE(jhdj, 0) ") + op +
+                                                         QStringLiteral(" ?"));
+    QVariantList values;
+    for (qsizetype i = price.count(u'?'); i > 0; --i)
+        values << value;
+    const QString where =
+        QStringLiteral(" WHERE oper_zv = ? AND (") + rows.condition + QStringLiteral(")");
+    values << globals.ShopCode;
+    values += rows.values;
+    QVariantList lockValues{globals.ShopCode};
+    lockValues += rows.values;
 
     int changed = 0;
     Status s = inTransaction(db, [&]() -> Status {
-        for (int id : ids) {
-            auto cost = sql::exec(
-                db,
-                QStringLiteral("SELECT COALESCE(jhdj, 0) FROM Stock WHERE id = ? AND oper_zv = ?"),
-                {id, globals.ShopCode});
-            if (!cost)
-                return Status::failure(cost.error());
-            if (!cost->next())
-                continue; // deleted meanwhile: nothing to reprice
-            const double base = cost->value(0).toDouble();
-            double price = 0.0;
-            switch (op.at(0).unicode()) {
-            case '+':
-                price = base + value;
-                break;
-            case '-':
-                price = base - value;
-                break;
-            case '*':
-                price = base * value;
-                break;
-            default:
-                price = base / value;
-                break;
-            }
-            // Rounded to cents; the nudge keeps binary leftovers (4.994999...) from losing a cent.
-            price = std::round(price * 100.0 + (price >= 0 ? 1e-7 : -1e-7)) / 100.0;
-            auto n = sql::affected(
-                db,
-                QStringLiteral("UPDATE Stock SET %1 = ? WHERE id = ? AND oper_zv = ?").arg(column),
-                {price, id, globals.ShopCode});
-            if (!n)
-                return Status::failure(n.error());
-            changed += *n;
+        if (engine == Engine::Postgres) {
+            // Stock rows are locked in id order, as every posting locks them.
+            auto locked = sql::exec(db,
+                                    QStringLiteral("SELECT id FROM Stock") + where +
+                                        QStringLiteral(" ORDER BY id FOR UPDATE"),
+                                    lockValues);
+            if (!locked)
+                return Status::failure(locked.error());
         }
+        auto n = sql::affected(
+            db, QStringLiteral("UPDATE Stock SET %1 = ").arg(column) + price + where, values);
+        if (!n)
+            return Status::failure(n.error());
+        changed = *n;
         return Status();
     });
     if (!s)

@@ -458,8 +458,11 @@ void TestGridExport::failureMessageOnUnwritablePath()
     RecordingMessageHook hook;
     hook.prepareSaveFile(m_dir.filePath(QStringLiteral("no/such/folder/file")), filterIndex);
     QVERIFY(!grid_export(*m_grid));
-    QCOMPARE(hook.texts(),
-             QStringList{QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！")});
+    // The message keeps its first line and tells the reason after it.
+    QCOMPARE(hook.texts().size(), 1);
+    QVERIFY(hook.texts().first().startsWith(
+        QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！\n")));
+    QVERIFY(hook.texts().first().size() > 30);
 }
 
 SHOP_DB_TEST_MAIN(TestGridExport)

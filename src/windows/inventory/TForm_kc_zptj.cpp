@@ -1,5 +1,6 @@
 #include "TForm_kc_zptj.h"
 
+#include "BusyCursor.h"
 #include "DatabaseError.h"
 #include "Messages.h"
 #include "PinyinComboBox.h"
@@ -133,8 +134,9 @@ void TForm_kc_zptj::adjust()
                       QStringLiteral(" 吗？")))
         return;
     const QString column = m_price->matchData(caption).toString();
+    BusyCursor busy;
     auto changed = stock_batch_price(m_session.db(), m_session.globals(), column,
-                                     m_operator->text(), value, m_host.resultIds());
+                                     m_operator->text(), value, m_host.resultSelection());
     if (!database_ok(changed))
         return;
     const std::optional<StockRow> current = m_host.currentRow();
