@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <kainjow/mustache.hpp>
@@ -259,6 +260,17 @@ QString evaluate(const QString &text, const Input &input, const TextContext &con
 {
     if (!text.contains(QLatin1String("{{")))
         return text;
+    // The line and page numbers alone are the texts of every detail row and page footer: they
+    // need no template.
+    static const QRegularExpression numberOnly(
+        QStringLiteral("^\\{\\{\\s*(line|page|pages)\\s*\\}\\}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = numberOnly.match(text); m.hasMatch()) {
+        const QString tag = m.captured(1).toLower();
+        return QString::number(tag == u"line"   ? context.line
+                               : tag == u"page" ? context.page
+                                                : context.pages);
+    }
     mustache tmpl(utf8(lowerTags(text)));
     if (!tmpl.is_valid())
         return QStringLiteral("[%1]").arg(QString::fromStdString(tmpl.error_message()));

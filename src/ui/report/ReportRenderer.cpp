@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <map>
+
 namespace report {
 namespace {
 
@@ -279,6 +281,21 @@ void ReportLayout::paintPage(QPainter &painter, int index) const
     pen.setWidthF(qMax(1.0, 0.2 * sx));
     painter.setPen(pen);
 
+    // Fonts and their metrics by item (nullptr: the automatic column cells), made once a page.
+    std::map<const Item *, std::pair<QFont, QFontMetricsF>> fonts;
+    const auto fontOf = [&](const Item *item) -> const std::pair<QFont, QFontMetricsF> & {
+        auto found = fonts.find(item);
+        if (found != fonts.end())
+            return found->second;
+        QFont font = fontFor(item ? item->font : Font{}, m_template.font);
+        if (!item && m_columnScale < 1.0)
+            font.setPointSizeF(font.pointSizeF() * m_columnScale);
+        const QFont onDevice(font, device);
+        return fonts.emplace(item, std::make_pair(onDevice, QFontMetricsF(onDevice, device)))
+            .first->second;
+    };
+    const Item *current = reinterpret_cast<const Item *>(&fonts); // no font set yet
+
     for (const PlacedBand &placed : m_pages.at(index)) {
         for (const Cell &c : cells(placed, index)) {
             const QRectF r = px(c.rect);
@@ -294,22 +311,30 @@ void ReportLayout::paintPage(QPainter &painter, int index) const
                 painter.drawRect(r);
             if (c.text.isEmpty())
                 continue;
-            QFont font = fontFor(c.item ? c.item->font : Font{}, m_template.font);
-            if (!c.item && m_columnScale < 1.0)
-                font.setPointSizeF(font.pointSizeF() * m_columnScale);
-            painter.setFont(QFont(font, device));
-            const QFontMetricsF metrics(painter.font(), device);
+            const auto &[font, metrics] = fontOf(c.item);
+            if (current != c.item) {
+                painter.setFont(font);
+                current = c.item;
+            }
             const QRectF inner = r.adjusted(pad, 0, -pad, 0);
             const Qt::Alignment align = qtAlign(c.align);
-            painter.save();
-            painter.setClipRect(r);
             if (metrics.horizontalAdvance(c.text) <= inner.width() ||
                 inner.height() < 2 * metrics.height()) {
+                // One line, shortened to the cell's width: it stays inside the cell.
                 const QString shown = metrics.elidedText(c.text, Qt::ElideRight, inner.width());
+                const bool clip = metrics.height() > inner.height();
+                if (clip) {
+                    painter.save();
+                    painter.setClipRect(r);
+                }
                 painter.drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-            } else {
-                painter.drawText(inner, align | Qt::AlignTop | Qt::TextWrapAnywhere, c.text);
+                if (clip)
+                    painter.restore();
+                continue;
             }
+            painter.save();
+            painter.setClipRect(r);
+            painter.drawText(inner, align | Qt::AlignTop | Qt::TextWrapAnywhere, c.text);
             painter.restore();
         }
     }
