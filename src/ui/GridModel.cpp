@@ -119,9 +119,10 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
     const SqlOrder wanted = order.isEmpty() ? paged.order() : order;
     // The first page tells the fields: the key, the order columns and the summed fields must
     // be among them, or the rows cannot be paged.
+    // Whatever the database refuses here is left to the plain statement, which reports it.
     auto first = sql::exec(db, paged.pageStatement(wanted, 0, kPageSize), paged.boundValues());
     if (!first)
-        return Status::failure(first.error());
+        return std::nullopt;
     const QSqlRecord record = first->record();
     QStringList fields;
     QList<int> types;
@@ -155,10 +156,8 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
     }
     first = Result<QSqlQuery>::failure(QString()); // done with it
     auto totals = sql::exec(db, paged.aggregateStatement(sums), paged.boundValues());
-    if (!totals)
-        return Status::failure(totals.error());
-    if (!totals->next())
-        return Status::failure(QStringLiteral("无法统计列表的行数"));
+    if (!totals || !totals->next())
+        return std::nullopt; // e.g. a sum over a column the database cannot add up
     const int count = totals->value(0).toInt();
     paged.setUpperKey(totals->value(1));
     QList<double> sumValues(m_columns.size(), 0.0);

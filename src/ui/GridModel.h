@@ -35,8 +35,9 @@ public:
 
     // Shows the rows of a paged statement in `order` (the statement's own order when empty):
     // counts and sums them and reads the first page. Nothing (and the model unchanged) when the
-    // statement lacks a field the grid needs for paging (the key, an order or sum column); a
-    // failure when the database refused a statement.
+    // rows cannot be paged: the statement lacks a field the grid needs (the key, an order or sum
+    // column) or the database refused the count, the sums or the first page; a failure when
+    // reading the first page again failed.
     std::optional<Status> setPaged(const QSqlDatabase &db, const PagedQuery &query,
                                    const SqlOrder &order = {});
     bool isPaged() const { return m_paged.has_value(); }

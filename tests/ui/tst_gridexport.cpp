@@ -325,10 +325,12 @@ void TestGridExport::xlsxHoldsNumbersAndTexts()
     const QString strings = unzipEntry(path, QStringLiteral("xl/sharedStrings.xml"));
     const QString sheet = unzipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(!sheet.isEmpty());
+    // Texts are written into the sheet itself (constant-memory mode) or as shared strings.
+    const QString texts = strings + sheet;
     for (const QString &text : {QStringLiteral("业务日期"), QStringLiteral("张三汽配"),
                                 QStringLiteral("Wang &amp; &lt;Co&gt;"), QStringLiteral("50%")})
-        QVERIFY2(strings.contains(text), qPrintable(text));
-    QVERIFY(!strings.contains(QStringLiteral("隐藏")));
+        QVERIFY2(texts.contains(text), qPrintable(text));
+    QVERIFY(!texts.contains(QStringLiteral("隐藏")));
     // Numbers as numbers: C2 = 1200.5, C3 = 34.08, E2 = 2; C4 (no amount) is absent.
     QVERIFY(
         sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\"[^>]*><v>1200.5</v></c>"))));
