@@ -282,17 +282,7 @@ Status FooterGrid::load(const QSqlDatabase &db, const QString &statement,
                     clear();
                     return *done;
                 }
-                m_open = true;
-                m_statement = statement;
-                m_values = values;
-                m_largest = qMax(m_largest, rowCount());
-                if (newColumns && before != m_model->fields())
-                    applyDesign();
-                if (m_sortColumn >= 0)
-                    m_model->sortRows(m_sortColumn, m_sortOrder);
-                setCurrentRow(rowCount() > 0 ? 0 : -1);
-                updateFooter();
-                Q_EMIT loaded();
+                afterLoad(newColumns && before != m_model->fields(), statement, values);
                 return {};
             }
         }
@@ -306,16 +296,7 @@ Status FooterGrid::load(const QSqlDatabase &db, const QString &statement,
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
-    QList<QVariantList> rows;
-    const int n = record.count();
-    while (q->next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q->value(i));
-        rows.append(std::move(row));
-    }
-    setRows(fields, std::move(rows), statement, values);
+    setRows(fields, GridModel::readRows(*q), statement, values);
     return {};
 }
 
@@ -330,6 +311,11 @@ void FooterGrid::setRows(const QStringList &fields, QList<QVariantList> rows,
     // An undesigned grid shows the statement's fields; new fields get the default widths.
     const bool newColumns = !m_model->hasDesign() && fields != m_model->fields();
     m_model->setData(fields, std::move(rows));
+    afterLoad(newColumns, statement, values);
+}
+
+void FooterGrid::afterLoad(bool newColumns, const QString &statement, const QVariantList &values)
+{
     m_largest = qMax(m_largest, rowCount());
     m_open = true;
     m_statement = statement;

@@ -164,6 +164,8 @@ protected:
 private:
     void setRows(const QStringList &fields, QList<QVariantList> rows, const QString &statement,
                  const QVariantList &values);
+    // What every load ends with: the grid open on the statement, the first row current.
+    void afterLoad(bool newColumns, const QString &statement, const QVariantList &values);
     void applyDesign();
     void updateFooter();
     int widthFor(const GridColumn &column) const;

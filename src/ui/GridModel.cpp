@@ -46,6 +46,16 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
 
 void GridModel::setData(const QStringList &fields, QList<QVariantList> rows)
 {
+    const int count = static_cast<int>(rows.size());
+    replaceRows(fields, count, [&] {
+        m_rows = std::move(rows);
+        recompute();
+    });
+}
+
+void GridModel::replaceRows(const QStringList &fields, int count,
+                            const std::function<void()> &install)
+{
     // A designed grid keeps its columns whatever the statement returns, and so do undesigned
     // grids whose fields stay the same: then only rows are removed and inserted, so that the
     // views keep their column widths, order and hidden columns.
@@ -58,22 +68,30 @@ void GridModel::setData(const QStringList &fields, QList<QVariantList> rows)
         leavePaging();
         endRemoveRows();
     }
+    m_rows.clear();
     leavePaging();
     setFields(fields);
-    if (!sameColumns) {
-        m_rows = std::move(rows);
-        recompute();
+    if (sameColumns && count > 0)
+        beginInsertRows({}, 0, count - 1);
+    install();
+    if (!sameColumns)
         endResetModel();
-        return;
+    else if (count > 0)
+        endInsertRows();
+}
+
+QList<QVariantList> GridModel::readRows(QSqlQuery &query)
+{
+    const int n = query.record().count();
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
     }
-    if (rows.isEmpty()) {
-        recompute();
-        return;
-    }
-    beginInsertRows({}, 0, static_cast<int>(rows.size()) - 1);
-    m_rows = std::move(rows);
-    recompute();
-    endInsertRows();
+    return rows;
 }
 
 void GridModel::setFields(const QStringList &fields)
@@ -117,13 +135,13 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
     PagedQuery paged = query;
     paged.setUpperKey(QVariant());
     const SqlOrder wanted = order.isEmpty() ? paged.order() : order;
-    // The first page tells the fields: the key, the order columns and the summed fields must
-    // be among them, or the rows cannot be paged.
-    // Whatever the database refuses here is left to the plain statement, which reports it.
-    auto first = sql::exec(db, paged.pageStatement(wanted, 0, kPageSize), paged.boundValues());
-    if (!first)
+    // The fields come first (no row is read): the key, the order columns and the summed fields
+    // must be among them, or the rows cannot be paged. Whatever the database refuses here is
+    // left to the plain statement, which reports it.
+    auto probe = sql::exec(db, paged.pageStatement(wanted, 0, 0), paged.boundValues());
+    if (!probe)
         return std::nullopt;
-    const QSqlRecord record = first->record();
+    const QSqlRecord record = probe->record();
     QStringList fields;
     QList<int> types;
     QHash<QString, int> index;
@@ -146,15 +164,8 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
         sums << wantedSums.at(c);
         sumColumns << c;
     }
-    QList<QVariantList> firstRows;
-    while (first->next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row.append(first->value(i));
-        firstRows.append(std::move(row));
-    }
-    first = Result<QSqlQuery>::failure(QString()); // done with it
+    // The count and the greatest key in one statement: rows added later lie above that key and
+    // stay out of every page until the list is read again.
     auto totals = sql::exec(db, paged.aggregateStatement(sums), paged.boundValues());
     if (!totals || !totals->next())
         return std::nullopt; // e.g. a sum over a column the database cannot add up
@@ -163,48 +174,22 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
     QList<double> sumValues(m_columns.size(), 0.0);
     for (int i = 0; i < sumColumns.size(); ++i)
         sumValues[sumColumns.at(i)] = totals->value(2 + i).toDouble();
-    // Rows added between the first page and the count lie above the upper key; the first page
-    // is read again only when it may hold some.
-    if (firstRows.size() < qMin(count, kPageSize)) {
-        firstRows.clear();
-        auto again = sql::exec(db, paged.pageStatement(wanted, 0, kPageSize), paged.boundValues());
-        if (!again)
-            return Status::failure(again.error());
-        while (again->next()) {
-            QVariantList row;
-            for (int i = 0; i < record.count(); ++i)
-                row.append(again->value(i));
-            firstRows.append(std::move(row));
-        }
-    }
+    auto first = sql::exec(db, paged.pageStatement(wanted, 0, kPageSize), paged.boundValues());
+    if (!first)
+        return Status::failure(first.error());
+    QList<QVariantList> firstRows = readRows(*first);
 
-    const bool sameColumns = m_designed || fields == m_fields;
-    if (!sameColumns)
-        beginResetModel();
-    if (sameColumns && rowCount() > 0) {
-        beginRemoveRows({}, 0, rowCount() - 1);
-        m_rows.clear();
-        leavePaging();
-        endRemoveRows();
-    }
-    m_rows.clear();
-    leavePaging();
-    setFields(fields);
-    if (sameColumns && count > 0)
-        beginInsertRows({}, 0, count - 1);
-    m_paged = paged;
-    m_fieldTypes = types;
-    m_db = db;
-    m_order = wanted;
-    m_count = count;
-    m_pages.insert(0, std::move(firstRows));
-    m_recent.append(0);
-    recompute();
-    m_sums = sumValues;
-    if (!sameColumns)
-        endResetModel();
-    else if (count > 0)
-        endInsertRows();
+    replaceRows(fields, count, [&] {
+        m_paged = paged;
+        m_fieldTypes = types;
+        m_db = db;
+        m_order = wanted;
+        m_count = count;
+        m_pages.insert(0, std::move(firstRows));
+        m_recent.append(0);
+        recompute();
+        m_sums = sumValues;
+    });
     return Status();
 }
 
@@ -240,16 +225,7 @@ const QList<QVariantList> *GridModel::page(qint64 number) const
         qWarning("list page not read: %s", qPrintable(q.error()));
         return nullptr;
     }
-    const int n = q->record().count();
-    QList<QVariantList> rows;
-    rows.reserve(end - start);
-    while (q->next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q->value(i));
-        rows.append(std::move(row));
-    }
+    QList<QVariantList> rows = readRows(*q);
     if (fromEnd)
         std::reverse(rows.begin(), rows.end());
     while (m_recent.size() >= kPagesKept)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -51,6 +52,9 @@ public:
     // How many rows are held in memory now.
     int rowsHeld() const;
 
+    // Every remaining row of a query, as lists of values.
+    static QList<QVariantList> readRows(QSqlQuery &query);
+
     const QStringList &fields() const { return m_fields; }
     int fieldIndex(const QString &field) const;
     int columnOf(const QString &field) const;
@@ -82,6 +86,8 @@ private:
     void recompute();
     Qt::Alignment computeAlignment(int column) const;
     void setFields(const QStringList &fields);
+    // Swaps in the fields and `count` rows that `install` puts in place (rows or paging).
+    void replaceRows(const QStringList &fields, int count, const std::function<void()> &install);
     void leavePaging();
     // The row's values, or null when there is no such row (a paged row is read on demand).
     const QVariantList *rowAt(int row) const;
