@@ -43,6 +43,8 @@ std::optional<double> cellNumber(const QVariant &value, const QString &format)
     if (!n)
         return std::nullopt;
     const int decimals = format_decimals(format);
+    if (decimals == 2)
+        return dialect::round2(*n); // as the grid shows money, without text in between
     if (decimals >= 0) {
         const auto shown = dialect::parseNumber(format_grid_value(*n, format));
         if (shown)

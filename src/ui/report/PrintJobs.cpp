@@ -24,46 +24,58 @@ class PagedRows : public RowSource
 public:
     PagedRows(const QSqlDatabase &db, const PagedQuery &query, const SqlOrder &order, int count,
               QStringList fields)
-        : m_db(db), m_query(query), m_order(order), m_count(count), m_fields(std::move(fields))
+        : m_db(db), m_query(query), m_sortOrder(order), m_count(count), m_fields(std::move(fields))
     {
     }
     int count() const override { return m_count; }
     QVariantList row(int index) const override
     {
         const int block = index / kBlock;
-        if (block != m_block) {
-            m_rows.clear();
-            m_block = block;
-            auto q = sql::exec(m_db, m_query.pageStatement(m_order, qint64(block) * kBlock, kBlock),
-                               m_query.boundValues());
-            if (!q) {
-                qWarning("print rows not read: %s", qPrintable(q.error()));
-                return {};
-            }
-            const QSqlRecord record = q->record();
-            QList<int> positions;
-            for (const QString &f : m_fields)
-                positions << record.indexOf(f);
-            while (q->next()) {
-                QVariantList values;
-                values.reserve(positions.size());
-                for (int at : positions)
-                    values << (at >= 0 ? q->value(at) : QVariant());
-                m_rows.append(std::move(values));
-            }
+        auto found = m_blocks.constFind(block);
+        if (found == m_blocks.constEnd()) {
+            // A page reads the rows it prints, and its heading and footer may read the first
+            // row: a few blocks are kept.
+            if (m_blocks.size() >= kBlocksKept)
+                m_blocks.remove(m_recent.takeFirst());
+            found = m_blocks.insert(block, read(block));
+            m_recent.append(block);
         }
-        return m_rows.value(index % kBlock);
+        return found->value(index % kBlock);
     }
 
 private:
+    QList<QVariantList> read(int block) const
+    {
+        QList<QVariantList> rows;
+        auto q = sql::exec(m_db, m_query.pageStatement(m_sortOrder, qint64(block) * kBlock, kBlock),
+                           m_query.boundValues());
+        if (!q) {
+            qWarning("print rows not read: %s", qPrintable(q.error()));
+            return rows;
+        }
+        const QSqlRecord record = q->record();
+        QList<int> positions;
+        for (const QString &f : m_fields)
+            positions << record.indexOf(f);
+        while (q->next()) {
+            QVariantList values;
+            values.reserve(positions.size());
+            for (int at : positions)
+                values << (at >= 0 ? q->value(at) : QVariant());
+            rows.append(std::move(values));
+        }
+        return rows;
+    }
+
     static constexpr int kBlock = 2000;
+    static constexpr int kBlocksKept = 3;
     QSqlDatabase m_db;
     PagedQuery m_query;
-    SqlOrder m_order;
+    SqlOrder m_sortOrder;
     int m_count;
     QStringList m_fields;
-    mutable int m_block = -1;
-    mutable QList<QVariantList> m_rows;
+    mutable QHash<int, QList<QVariantList>> m_blocks;
+    mutable QList<int> m_recent;
 };
 
 PrintOutcome failed(const QString &detail)
