@@ -230,16 +230,17 @@ void TestStockEditing::batchOverTheListCondition()
     const int b = addRow(QStringLiteral("后刹车片"), 1, 2.5, 0);
     const int other = addRow(QStringLiteral("火花塞"), 1, 20, 7);
     // A row of another shop that the condition alone would take.
-    auto foreign = sql::exec(m_db,
-                             QStringLiteral("INSERT INTO Stock (bs, pjmc, jhdj, xsdj, oper_zv) "
-                                            "VALUES ('0', '刹车片', 10, 3, 'other') RETURNING id"));
+    auto foreign =
+        sql::exec(m_db, QStringLiteral("INSERT INTO Stock (bs, pjmc, jhdj, xsdj, oper_zv) "
+                                       "VALUES ('0', '刹车片', 10, 3, 'other') RETURNING id"));
     SHOP_VERIFY_OK(foreign);
     QVERIFY(foreign->next());
     const int foreignId = foreign->value(0).toInt();
     // The list's condition with its bound value, as the search built it.
-    const StockSelection listed{QStringLiteral("pjmc LIKE ? AND bs = '0'"), {QStringLiteral("%刹车%")}};
-    auto n = stock_batch_price(m_db, m_g, QStringLiteral("xsdj"), QStringLiteral("+"), 0.005,
-                               listed);
+    const StockSelection listed{QStringLiteral("pjmc LIKE ? AND bs = '0'"),
+                                {QStringLiteral("%刹车%")}};
+    auto n =
+        stock_batch_price(m_db, m_g, QStringLiteral("xsdj"), QStringLiteral("+"), 0.005, listed);
     SHOP_VERIFY_OK(n);
     QCOMPARE(*n, 2);
     // Rounded to cents as the database rounds them on either engine.
