@@ -1,6 +1,10 @@
 #include "BenchDatabase.h"
 
+#include "Installation.h"
 #include "Schema.h"
+#include "TData.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 
@@ -40,9 +44,11 @@ bool parseOptions(const QStringList &args, Options &options,
 ServerParams serverParams(const Options &options, const QString &temporaryFolder)
 {
     ServerParams params;
+    // The folder holds the generated installations' working folders (and, on SQLite, their
+    // databases).
+    params.dataFolder = options.folder.isEmpty() ? temporaryFolder : options.folder;
     if (options.pg.isEmpty()) {
         params.engine = Engine::Sqlite;
-        params.dataFolder = options.folder.isEmpty() ? temporaryFolder : options.folder;
         return params;
     }
     params.engine = Engine::Postgres;
@@ -61,38 +67,67 @@ ServerParams serverParams(const Options &options, const QString &temporaryFolder
     return params;
 }
 
-Result<QSqlDatabase> generatedDatabase(const ServerParams &params, const QString &name,
+ConnectionSettings installationSettings(const ServerParams &params, const QString &name)
+{
+    ConnectionSettings settings;
+    settings.engine = params.engine;
+    settings.workFolder = QDir(params.dataFolder).filePath(name);
+    settings.host = params.host;
+    settings.port = params.port;
+    settings.user = params.user;
+    settings.password = params.password;
+    if (params.engine == Engine::Postgres)
+        settings.databasePrefix = name + u'_';
+    return settings;
+}
+
+Result<QSqlDatabase> generatedDatabase(const ServerParams &base, const QString &name,
                                        const QString &connectionName, bool reuse,
                                        const std::function<bool(const QSqlDatabase &)> &complete,
                                        const std::function<bool(const QSqlDatabase &)> &generate)
 {
     using R = Result<QSqlDatabase>;
-    auto exists = connection::exists(params, name);
+    // The generated shop is an installation of its own, set up as the program sets one up; its
+    // data is in the registry database, which is also the built-in account set.
+    const ConnectionSettings settings = installationSettings(base, name);
+    const ServerParams params = settings.serverParams();
+    const QString registry = QString::fromLatin1(TData::kRegistryDatabase);
+    auto exists = connection::exists(params, registry);
     if (!exists)
         return R::failure(exists.error());
     bool fill = true;
     if (*exists && reuse) {
-        auto db = connection::open(params, name, connectionName);
+        auto db = connection::open(params, registry, connectionName);
         fill = !db || !complete(*db);
         connection::close(connectionName);
     }
-    if (fill) {
-        if (*exists)
-            connection::drop(params, name);
-        if (Status s = connection::create(params, name); !s)
+    if (fill && *exists) {
+        if (Status s = connection::drop(params, registry); !s)
             return R::failure(s.error());
     }
-    auto db = connection::open(params, name, connectionName);
-    if (!db || !fill)
-        return db;
     QElapsedTimer t;
     t.start();
-    if (Status s = schema::ensureCurrent(*db); !s)
-        return R::failure(s.error());
-    if (!generate(*db))
-        return R::failure(QStringLiteral("generating the data failed"));
-    std::printf("%s: generated the data in %.1f s\n", qPrintable(engineName(params.engine)),
-                t.elapsed() / 1000.0);
+    if (fill) {
+        if (auto made = installation::initialise(settings); !made)
+            return R::failure(made.error());
+    }
+    auto db = connection::open(params, registry, connectionName);
+    if (!db)
+        return db;
+    if (fill) {
+        if (!generate(*db))
+            return R::failure(QStringLiteral("generating the data failed"));
+        std::printf("%s: generated the data in %.1f s\n", qPrintable(engineName(params.engine)),
+                    t.elapsed() / 1000.0);
+    }
+    // Connection settings beside it, so that the program opens the generated shop.
+    const QString config = QDir(settings.workFolder).filePath(QStringLiteral("config"));
+    if (const Status saved = settings.save(config + QStringLiteral("/shopdesk/connection.ini"));
+        saved)
+        std::printf("open the generated shop with: XDG_CONFIG_HOME=%s shopdesk\n",
+                    qPrintable(config));
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(saved.error()));
     return db;
 }
 

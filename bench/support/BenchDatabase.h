@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ConnectionSettings.h"
 #include "Result.h"
 
 #include <QList>
@@ -30,9 +31,15 @@ bool parseOptions(const QStringList &args, Options &options,
 // The server or folder the options name; `temporaryFolder` is used for SQLite without --folder.
 ServerParams serverParams(const Options &options, const QString &temporaryFolder);
 
-// The database `name`, opened as `connectionName`. With --reuse an existing database that
-// `complete` accepts is kept; otherwise it is made afresh with the current schema and
-// `generate` fills it. Failures are printed.
+// The settings of the generated installation `name`: its working folder under the options'
+// folder, and on PostgreSQL the database prefix "<name>_". The program opens the generated shop
+// with these settings in its connection file.
+ConnectionSettings installationSettings(const ServerParams &params, const QString &name);
+
+// The data of the generated installation `name` (its registry database, which is also the
+// built-in account set), opened as `connectionName`. With --reuse an existing one that
+// `complete` accepts is kept; otherwise the installation is set up afresh as the program sets
+// one up and `generate` fills it. Failures are printed.
 Result<QSqlDatabase> generatedDatabase(const ServerParams &params, const QString &name,
                                        const QString &connectionName, bool reuse,
                                        const std::function<bool(const QSqlDatabase &)> &complete,

@@ -282,27 +282,37 @@ const QStringList &stock_batch_price_columns()
     return c;
 }
 
+StockSelection StockSelection::ofIds(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return {QStringLiteral("1 = 0"), {}};
+    StockSelection s;
+    QStringList marks;
+    for (int id : ids) {
+        marks << QStringLiteral("?");
+        s.values << id;
+    }
+    s.condition = QStringLiteral("id IN (") + marks.join(u',') + u')';
+    return s;
+}
+
 namespace {
 
-// A price the batch change sets: the cost price combined with the value, rounded to cents.
-double batchPrice(double cost, QChar op, double value)
+// The new price of a batch change as an SQL expression over a stock row, rounded to cents by
+// the database the same way on both engines, with the values of its placeholders.
+QString batchPriceSql(Engine engine, const QString &op, double value, QVariantList &values)
 {
-    switch (op.unicode()) {
-    case '+':
-        return dialect::round2(cost + value);
-    case '-':
-        return dialect::round2(cost - value);
-    case '*':
-        return dialect::round2(cost * value);
-    default:
-        return dialect::round2(cost / value);
-    }
+    const QString price = dialect::round2Sql(engine, QStringLiteral("COALESCE(jhdj, 0) ") + op +
+                                                         QStringLiteral(" ?"));
+    for (qsizetype i = price.count(u'?'); i > 0; --i)
+        values << value;
+    return price;
 }
 
 } // namespace
 
 Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
-                               double value, const QList<int> &ids)
+                               double value, const StockSelection &rows)
 {
     if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*") &&
         op != QLatin1String("/"))
@@ -311,62 +321,74 @@ Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, c
         return Status::failure(QStringLiteral("无效的运算值：") + dialect::outOfBoundsMessage());
     if (op == QLatin1String("/") && value == 0.0)
         return Status::failure(QStringLiteral("运算值不能为零：除数为零，未调整任何配件的价格！"));
-    // Every listed row's new price, and its stock value at that price, must stay within the
-    // bounds; the rows are read in slices so that the statement stays short.
-    constexpr qsizetype slice = 500;
-    for (qsizetype from = 0; from < ids.size(); from += slice) {
-        const QList<int> part = ids.mid(from, slice);
-        QVariantList values{globals.ShopCode};
-        for (int id : part)
-            values << id;
-        auto q = sql::exec(db,
-                           QStringLiteral("SELECT pjbm, pjmc, COALESCE(jhdj, 0), COALESCE(sl, 0) "
-                                          "FROM Stock WHERE oper_zv = ? AND id IN (") +
-                               QStringList(part.size(), QStringLiteral("?")).join(u',') + u')',
-                           values);
-        if (!q)
-            return Status::failure(q.error());
-        while (q->next()) {
-            const double price = batchPrice(q->value(2).toDouble(), op.at(0), value);
-            if (!dialect::amountsWithinBounds(q->value(3).toDouble(), {price}))
-                return Status::failure(QStringLiteral("配件【%1 %2】调价后的价格或金额超出范围,"
-                                                      "未调整任何配件的价格！\r\r")
-                                           .arg(q->value(0).toString(), q->value(1).toString()) +
-                                       dialect::amountsOutOfBoundsMessage());
-        }
-    }
+    if (rows.condition.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("没有要调价的配件"));
+    // The first selected row whose new price, or stock value at that price, would not fit.
+    QVariantList values;
+    const QString price = batchPriceSql(engineOf(db), op, value, values);
+    values << globals.ShopCode;
+    values += rows.values;
+    const double limit = dialect::maxNumber + 0.005;
+    values << limit << limit;
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT pjbm, pjmc FROM (SELECT pjbm, pjmc, COALESCE(sl, 0) "
+                                      "AS q, ") +
+                           price +
+                           QStringLiteral(" AS p FROM Stock WHERE oper_zv = ? AND (") +
+                           rows.condition +
+                           QStringLiteral(")) t WHERE abs(t.p) >= ? OR abs(t.p * t.q) >= ? "
+                                          "LIMIT 1"),
+                       values);
+    if (!q)
+        return Status::failure(q.error());
+    if (q->next())
+        return Status::failure(QStringLiteral("配件【%1 %2】调价后的价格或金额超出范围,"
+                                              "未调整任何配件的价格！\r\r")
+                                   .arg(q->value(0).toString(), q->value(1).toString()) +
+                               dialect::amountsOutOfBoundsMessage());
     return {};
 }
 
 Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, const QString &column,
-                              const QString &op, double value, const QList<int> &ids)
+                              const QString &op, double value, const StockSelection &rows)
 {
     using R = Result<int>;
     if (!stock_batch_price_columns().contains(column))
         return R::failure(QStringLiteral("无效的价格,请重新选择！"));
-    if (Status s = stock_batch_price_check(db, globals, op, value, ids); !s)
+    if (Status s = stock_batch_price_check(db, globals, op, value, rows); !s)
         return R::failure(s.error());
+
+    const Engine engine = engineOf(db);
+    // One statement over the list's condition.
+    QVariantList values;
+    const QString price = batchPriceSql(engine, op, value, values);
+    const QString where =
+        QStringLiteral(" WHERE oper_zv = ? AND (") + rows.condition + QStringLiteral(")");
+    values << globals.ShopCode;
+    values += rows.values;
+    QVariantList lockValues{globals.ShopCode};
+    lockValues += rows.values;
 
     int changed = 0;
     Status s = inTransaction(db, [&]() -> Status {
-        for (int id : ids) {
-            auto cost = sql::exec(
-                db,
-                QStringLiteral("SELECT COALESCE(jhdj, 0) FROM Stock WHERE id = ? AND oper_zv = ?"),
-                {id, globals.ShopCode});
-            if (!cost)
-                return Status::failure(cost.error());
-            if (!cost->next())
-                continue; // deleted meanwhile: nothing to reprice
-            const double price = batchPrice(cost->value(0).toDouble(), op.at(0), value);
-            auto n = sql::affected(
-                db,
-                QStringLiteral("UPDATE Stock SET %1 = ? WHERE id = ? AND oper_zv = ?").arg(column),
-                {price, id, globals.ShopCode});
-            if (!n)
-                return Status::failure(n.error());
-            changed += *n;
+        if (engine == Engine::Postgres) {
+            // Stock rows are locked in id order, as every posting locks them.
+            auto locked = sql::exec(db,
+                                    QStringLiteral("SELECT id FROM Stock") + where +
+                                        QStringLiteral(" ORDER BY id FOR UPDATE"),
+                                    lockValues);
+            if (!locked)
+                return Status::failure(locked.error());
         }
+        // Checked again with the rows locked: a quantity changed since cannot push a value out
+        // of bounds.
+        if (Status ok = stock_batch_price_check(db, globals, op, value, rows); !ok)
+            return ok;
+        auto n = sql::affected(
+            db, QStringLiteral("UPDATE Stock SET %1 = ").arg(column) + price + where, values);
+        if (!n)
+            return Status::failure(n.error());
+        changed = *n;
         return Status();
     });
     if (!s)

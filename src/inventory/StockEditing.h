@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -58,17 +59,36 @@ Status stock_delete(const QSqlDatabase &db, const Globals &globals, int id, cons
 // The price columns a batch price change may set.
 const QStringList &stock_batch_price_columns();
 
-// Whether a batch price change may run: a known operator, a value within the bounds of every
-// number, no division by zero, and for every one of the shop's rows `ids` a new price and stock
-// value (quantity × price) within the bounds. The message says what is refused.
-Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
-                               double value, const QList<int> &ids);
+// Which stock rows an operation takes: a condition over `Stock`'s columns, written by the
+// program, with its bound values (what a list's search found).
+struct StockSelection
+{
+    QString condition;
+    QVariantList values;
 
-// Sets `column` of each of the shop's stock rows `ids` to its cost price combined with `value` by
-// `op` ("+", "-", "*" or "/"), rounded to cents, in one transaction. Returns how many rows
-// changed. An unknown column, anything stock_batch_price_check refuses, changes nothing.
+    // The rows with these ids.
+    static StockSelection ofIds(const QList<int> &ids);
+};
+
+// Whether a batch price change may run: a known operator, a value within the bounds of every
+// number, no division by zero, some rows, and for every one of the shop's rows that `rows`
+// selects a new price and stock value (quantity × price) within the bounds. The message says
+// what is refused.
+Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
+                               double value, const StockSelection &rows);
+
+// Sets `column` of each of the shop's stock rows that `rows` selects to its cost price combined
+// with `value` by `op` ("+", "-", "*" or "/"), rounded to cents, in one statement and one
+// transaction. Returns how many rows changed. An unknown column, or anything
+// stock_batch_price_check refuses, changes nothing.
 Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, const QString &column,
-                              const QString &op, double value, const QList<int> &ids);
+                              const QString &op, double value, const StockSelection &rows);
+inline Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals,
+                                     const QString &column, const QString &op, double value,
+                                     const QList<int> &ids)
+{
+    return stock_batch_price(db, globals, column, op, value, StockSelection::ofIds(ids));
+}
 
 // A stored picture of a stock row.
 struct StockPicture

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <kainjow/mustache.hpp>
@@ -21,12 +22,24 @@ int Dataset::fieldIndex(const QString &field) const
     return -1;
 }
 
+int Dataset::rowCount() const
+{
+    return source ? source->count() : static_cast<int>(rows.size());
+}
+
+QVariantList Dataset::row(int index) const
+{
+    if (index < 0 || index >= rowCount())
+        return {};
+    return source ? source->row(index) : rows.at(index);
+}
+
 QVariant Dataset::value(int row, const QString &field) const
 {
     const int f = fieldIndex(field);
-    if (row < 0 || row >= rows.size() || f < 0 || f >= rows.at(row).size())
+    if (row < 0 || row >= rowCount() || f < 0)
         return {};
-    return rows.at(row).at(f);
+    return this->row(row).value(f);
 }
 
 QString Dataset::title(int i) const
@@ -66,8 +79,8 @@ double Dataset::sum(const QString &field) const
     if (f < 0)
         return 0;
     double total = 0;
-    for (const QVariantList &row : rows)
-        total += row.value(f).toDouble();
+    for (int r = 0; r < rowCount(); ++r)
+        total += row(r).value(f).toDouble();
     return total;
 }
 
@@ -247,6 +260,17 @@ QString evaluate(const QString &text, const Input &input, const TextContext &con
 {
     if (!text.contains(QLatin1String("{{")))
         return text;
+    // The line and page numbers alone are the texts of every detail row and page footer: they
+    // need no template.
+    static const QRegularExpression numberOnly(
+        QStringLiteral("^\\{\\{\\s*(line|page|pages)\\s*\\}\\}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = numberOnly.match(text); m.hasMatch()) {
+        const QString tag = m.captured(1).toLower();
+        return QString::number(tag == u"line"   ? context.line
+                               : tag == u"page" ? context.page
+                                                : context.pages);
+    }
     mustache tmpl(utf8(lowerTags(text)));
     if (!tmpl.is_valid())
         return QStringLiteral("[%1]").arg(QString::fromStdString(tmpl.error_message()));
@@ -260,8 +284,8 @@ QString evaluate(const QString &text, const Input &input, const TextContext &con
             context.dataset && (&d == context.dataset || d.name == context.dataset->name);
         const int row = current ? context.row : 0;
         data fields;
-        if (row >= 0 && row < d.rows.size()) {
-            const QVariantList &values = d.rows.at(row);
+        if (row >= 0 && row < d.rowCount()) {
+            const QVariantList values = d.row(row);
             for (int i = 0; i < d.fields.size(); ++i)
                 fields.set(utf8(d.fields.at(i).toLower()), utf8(valueText(values.value(i))));
         }
@@ -278,7 +302,7 @@ QString evaluate(const QString &text, const Input &input, const TextContext &con
     root.set("count", lambda{[&](const std::string &inner) {
                  const QString name = QString::fromStdString(inner).trimmed();
                  const Dataset *d = name.isEmpty() ? context.dataset : input.dataset(name);
-                 return utf8(QString::number(d ? d->rows.size() : 0));
+                 return utf8(QString::number(d ? d->rowCount() : 0));
              }});
     const std::string rendered = tmpl.render(root);
     if (!tmpl.is_valid())

@@ -10,8 +10,21 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
+
 // What a report is filled from: named datasets (rows with named fields) and variables.
 namespace report {
+
+// Rows a dataset reads when they are asked for, so that a long list is not copied into the
+// print: a page is laid out from the row count, and each row is read when its page is drawn.
+class RowSource
+{
+public:
+    virtual ~RowSource() = default;
+    virtual int count() const = 0;
+    // The values of a row in the dataset's field layout (empty when it cannot be read).
+    virtual QVariantList row(int index) const = 0;
+};
 
 // The rows a template repeats over, e.g. "FR_DataSet" (document lines) or "FR_DataSet_qd"
 // (the rows of a list window). Fields are looked up without regard to case.
@@ -24,7 +37,11 @@ struct Dataset
     QList<double> widths; // per field, relative widths (e.g. the grid's column widths)
     QStringList columns;  // fields printed by autoColumns bands, in order; empty: every field
     QList<QVariantList> rows;
+    // When set, the rows are read from here instead of `rows`.
+    std::shared_ptr<const RowSource> source;
 
+    int rowCount() const;
+    QVariantList row(int index) const;
     int fieldIndex(const QString &field) const; // -1 when absent
     QVariant value(int row, const QString &field) const;
     QString title(int fieldIndex) const;

@@ -1,8 +1,10 @@
 #include "FooterGrid.h"
 
+#include "BusyCursor.h"
 #include "ColumnIndex.h"
 #include "FooterBar.h"
 #include "GridModel.h"
+#include "PagedQuery.h"
 #include "Sql.h"
 
 #include <QDir>
@@ -14,11 +16,17 @@
 #include <QSettings>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <malloc.h>
 
 namespace {
 
 const QString kLayoutGroup = QStringLiteral("GridColumns");
+const QString kKey = QStringLiteral("id");
+// Rows held beyond which closing the grid gives the freed memory back to the system.
+constexpr int kTrimRows = 5000;
 
 } // namespace
 
@@ -74,8 +82,18 @@ FooterGrid::FooterGrid(QWidget *parent) : QWidget(parent), m_model(new GridModel
     connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int logical, Qt::SortOrder order) {
         m_sortColumn = logical;
         m_sortOrder = order;
-        if (logical >= 0)
+        if (logical < 0)
+            return;
+        if (!m_model->isPaged()) {
             m_model->sortRows(logical, order);
+            return;
+        }
+        // The database sorts a paged list; the current row is found again by its key.
+        BusyCursor busy;
+        const QVariant key = currentValue(kKey);
+        m_model->sortRows(logical, order);
+        const int row = m_model->pagedPosition(key);
+        setCurrentRow(row >= 0 ? row : (rowCount() > 0 ? 0 : -1));
     });
     QScrollBar *inner = m_view->horizontalScrollBar();
     connect(inner, &QScrollBar::rangeChanged, this, [this](int min, int max) {
@@ -101,7 +119,13 @@ FooterGrid::FooterGrid(QWidget *parent) : QWidget(parent), m_model(new GridModel
     setFocusProxy(m_view);
 }
 
-FooterGrid::~FooterGrid() = default;
+FooterGrid::~FooterGrid()
+{
+    // A large list leaves much freed memory in the heap; give it back once the window that
+    // held the grid is gone.
+    if (m_largest >= kTrimRows)
+        QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
+}
 
 // --- design ---------------------------------------------------------------------------------
 
@@ -248,6 +272,21 @@ void FooterGrid::moveColumn(int fromVisual, int toVisual)
 Status FooterGrid::load(const QSqlDatabase &db, const QString &statement,
                         const QVariantList &values)
 {
+    BusyCursor busy;
+    if (m_paging) {
+        if (const auto paged = PagedQuery::fromStatement(statement, values, kKey)) {
+            const bool newColumns = !m_model->hasDesign();
+            const QStringList before = m_model->fields();
+            if (const auto done = m_model->setPaged(db, *paged)) {
+                if (!*done) {
+                    clear();
+                    return *done;
+                }
+                afterLoad(newColumns && before != m_model->fields(), statement, values);
+                return {};
+            }
+        }
+    }
     auto q = sql::exec(db, statement, values);
     if (!q) {
         clear();
@@ -257,16 +296,7 @@ Status FooterGrid::load(const QSqlDatabase &db, const QString &statement,
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
-    QList<QVariantList> rows;
-    const int n = record.count();
-    while (q->next()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(q->value(i));
-        rows.append(std::move(row));
-    }
-    setRows(fields, std::move(rows), statement, values);
+    setRows(fields, GridModel::readRows(*q), statement, values);
     return {};
 }
 
@@ -281,6 +311,12 @@ void FooterGrid::setRows(const QStringList &fields, QList<QVariantList> rows,
     // An undesigned grid shows the statement's fields; new fields get the default widths.
     const bool newColumns = !m_model->hasDesign() && fields != m_model->fields();
     m_model->setData(fields, std::move(rows));
+    afterLoad(newColumns, statement, values);
+}
+
+void FooterGrid::afterLoad(bool newColumns, const QString &statement, const QVariantList &values)
+{
+    m_largest = qMax(m_largest, rowCount());
     m_open = true;
     m_statement = statement;
     m_values = values;
@@ -397,6 +433,53 @@ void FooterGrid::setCurrentRow(int row)
     const QModelIndex index = m_model->index(row, column);
     sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
+}
+
+bool FooterGrid::moveToKey(const QVariant &key)
+{
+    int row = -1;
+    if (m_model->isPaged()) {
+        row = m_model->pagedPosition(key);
+    } else {
+        const QString wanted = key.toString();
+        for (int r = 0; r < rowCount() && row < 0; ++r)
+            if (m_model->value(r, kKey).toString() == wanted)
+                row = r;
+    }
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
+}
+
+void FooterGrid::setPaging(bool paging)
+{
+    m_paging = paging;
+}
+
+bool FooterGrid::isPaged() const
+{
+    return m_model->isPaged();
+}
+
+int FooterGrid::rowsHeld() const
+{
+    return m_model->rowsHeld();
+}
+
+const std::optional<PagedQuery> &FooterGrid::pagedQuery() const
+{
+    return m_model->pagedQuery();
+}
+
+const SqlOrder &FooterGrid::pagedOrder() const
+{
+    return m_model->pagedOrder();
+}
+
+QSqlDatabase FooterGrid::database() const
+{
+    return m_model->database();
 }
 
 bool FooterGrid::locate(const QString &field, const QString &prefix)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridColumn.h"
+#include "PagedQuery.h"
 #include "Result.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHeaderView;
 class QScrollBar;
@@ -28,9 +30,12 @@ struct RowColours
 };
 
 // A read-only data grid with a footer row (labels, row count, sums) that stays aligned with the
-// columns while they are resized, moved or hidden. It holds every row of the statement it
-// loaded; values are read by field name. Column layouts (order, widths, visibility, sort marker)
-// can be saved to and restored from an ini file under the section "GridColumns".
+// columns while they are resized, moved or hidden. A statement that has an `id` field and is
+// ordered by plain columns is read a page at a time as the view needs rows, in its order and
+// then by `id`, with its row count and footer sums from the database; other statements and
+// rows given by the window are held whole. Values are read by field name. Column layouts (order,
+// widths, visibility, sort marker) can be saved to and restored from an ini file under the section
+// "GridColumns".
 class FooterGrid : public QWidget
 {
     Q_OBJECT
@@ -72,7 +77,7 @@ public:
     void moveColumn(int fromVisual, int toVisual);
 
     // --- data ---------------------------------------------------------------------------------
-    // Runs the statement with its bound values and holds every row it returns; the first row
+    // Runs the statement with its bound values (paged when it can be, see above); the first row
     // becomes current. On failure the grid is left closed and the message comes back.
     Status load(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
     // Shows rows computed elsewhere (for example a server procedure's result) as if a statement
@@ -82,6 +87,17 @@ public:
     // Runs the last loaded statement again and keeps the current row position (or the last row
     // when there are fewer rows now).
     Status reload(const QSqlDatabase &db);
+    // Whether statements may be paged (default: yes).
+    void setPaging(bool paging);
+    bool isPaged() const;
+    // Rows held in memory now (all of them unless paged).
+    int rowsHeld() const;
+    // A paged grid's statement, the order it is read in and its database.
+    const std::optional<PagedQuery> &pagedQuery() const;
+    const SqlOrder &pagedOrder() const;
+    QSqlDatabase database() const;
+    // Makes the row whose `id` equals the key current; false when it is not in the list.
+    bool moveToKey(const QVariant &key);
     // Closes the grid: no rows, no statement.
     void clear();
     bool isOpen() const;
@@ -148,6 +164,8 @@ protected:
 private:
     void setRows(const QStringList &fields, QList<QVariantList> rows, const QString &statement,
                  const QVariantList &values);
+    // What every load ends with: the grid open on the statement, the first row current.
+    void afterLoad(bool newColumns, const QString &statement, const QVariantList &values);
     void applyDesign();
     void updateFooter();
     int widthFor(const GridColumn &column) const;
@@ -157,6 +175,8 @@ private:
     FooterBar *m_footer;
     QScrollBar *m_scroll;
     bool m_footerAlways = false;
+    bool m_paging = true;
+    int m_largest = 0; // the most rows ever shown
     bool m_open = false;
     bool m_sortable = false;
     int m_sortColumn = -1;

@@ -66,7 +66,8 @@ public:
         m_current = row;
         return true;
     }
-    QList<int> resultIds() const override
+    StockSelection resultSelection() const override { return StockSelection::ofIds(resultIds()); }
+    QList<int> resultIds() const
     {
         QList<int> ids;
         for (const StockRow &r : m_rows)

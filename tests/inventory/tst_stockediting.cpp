@@ -21,6 +21,7 @@ private Q_SLOTS:
     void editRefusedAfterAnotherClientsSale();
     void deleteKeepsPictureAndJournal();
     void batchMultipliesOnlyGivenRows();
+    void batchOverTheListCondition();
     void batchRefusals_data();
     void batchRefusals();
     void picturesStoredAndLoaded_data();
@@ -219,6 +220,38 @@ void TestStockEditing::batchMultipliesOnlyGivenRows()
     SHOP_VERIFY_OK(
         stock_batch_price(m_db, m_g, QStringLiteral("pfdj"), QStringLiteral("/"), 4, {a}));
     QCOMPARE(value(QStringLiteral("SELECT pfdj FROM Stock WHERE id = ?"), {a}).toDouble(), 2.5);
+}
+
+void TestStockEditing::batchOverTheListCondition()
+{
+    const int a = addRow(QStringLiteral("前刹车片"), 1, 10, 0);
+    const int b = addRow(QStringLiteral("后刹车片"), 1, 2.5, 0);
+    const int other = addRow(QStringLiteral("火花塞"), 1, 20, 7);
+    // A row of another shop that the condition alone would take.
+    auto foreign =
+        sql::exec(m_db, QStringLiteral("INSERT INTO Stock (bs, pjmc, jhdj, xsdj, oper_zv) "
+                                       "VALUES ('0', '刹车片', 10, 3, 'other') RETURNING id"));
+    SHOP_VERIFY_OK(foreign);
+    QVERIFY(foreign->next());
+    const int foreignId = foreign->value(0).toInt();
+    // The list's condition with its bound value, as the search built it.
+    const StockSelection listed{QStringLiteral("pjmc LIKE ? AND bs = '0'"),
+                                {QStringLiteral("%刹车%")}};
+    auto n =
+        stock_batch_price(m_db, m_g, QStringLiteral("xsdj"), QStringLiteral("+"), 0.005, listed);
+    SHOP_VERIFY_OK(n);
+    QCOMPARE(*n, 2);
+    // Rounded to cents as the database rounds them on either engine.
+    QCOMPARE(value(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {a}).toDouble(), 10.01);
+    QCOMPARE(value(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {b}).toDouble(), 2.51);
+    QCOMPARE(value(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {other}).toDouble(), 7.0);
+    QCOMPARE(value(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {foreignId}).toDouble(),
+             3.0);
+    // A condition the database refuses changes nothing.
+    QVERIFY(!stock_batch_price(m_db, m_g, QStringLiteral("xsdj"), QStringLiteral("*"), 2,
+                               StockSelection{QStringLiteral("no_such_column = 1"), {}})
+                 .ok());
+    QCOMPARE(value(QStringLiteral("SELECT xsdj FROM Stock WHERE id = ?"), {a}).toDouble(), 10.01);
 }
 
 void TestStockEditing::batchRefusals_data()

@@ -325,10 +325,12 @@ void TestGridExport::xlsxHoldsNumbersAndTexts()
     const QString strings = unzipEntry(path, QStringLiteral("xl/sharedStrings.xml"));
     const QString sheet = unzipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(!sheet.isEmpty());
+    // Texts are written into the sheet itself (constant-memory mode) or as shared strings.
+    const QString texts = strings + sheet;
     for (const QString &text : {QStringLiteral("业务日期"), QStringLiteral("张三汽配"),
                                 QStringLiteral("Wang &amp; &lt;Co&gt;"), QStringLiteral("50%")})
-        QVERIFY2(strings.contains(text), qPrintable(text));
-    QVERIFY(!strings.contains(QStringLiteral("隐藏")));
+        QVERIFY2(texts.contains(text), qPrintable(text));
+    QVERIFY(!texts.contains(QStringLiteral("隐藏")));
     // Numbers as numbers: C2 = 1200.5, C3 = 34.08, E2 = 2; C4 (no amount) is absent.
     QVERIFY(
         sheet.contains(QRegularExpression(QStringLiteral("<c r=\"C2\"[^>]*><v>1200.5</v></c>"))));
@@ -458,8 +460,11 @@ void TestGridExport::failureMessageOnUnwritablePath()
     RecordingMessageHook hook;
     hook.prepareSaveFile(m_dir.filePath(QStringLiteral("no/such/folder/file")), filterIndex);
     QVERIFY(!grid_export(*m_grid));
-    QCOMPARE(hook.texts(),
-             QStringList{QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！")});
+    // The message keeps its first line and tells the reason after it.
+    QCOMPARE(hook.texts().size(), 1);
+    QVERIFY(hook.texts().first().startsWith(
+        QStringLiteral("数据导出失败,您的机器未安装Microsoft Excel！\n")));
+    QVERIFY(hook.texts().first().size() > 30);
 }
 
 SHOP_DB_TEST_MAIN(TestGridExport)

@@ -1,5 +1,6 @@
 #include "PrintJobs.h"
 
+#include "BusyCursor.h"
 #include "DatabaseError.h"
 #include "FooterGrid.h"
 #include "Messages.h"
@@ -7,11 +8,75 @@
 #include "ReportPreview.h"
 #include "ReportRenderer.h"
 #include "Session.h"
+#include "Sql.h"
+
+#include <QSqlRecord>
 
 #include <QPrinter>
 
 namespace report {
 namespace {
+
+// The rows of a paged list read again from its statement for a print, a block at a time in the
+// list's order (pages are drawn in order, so one block is kept).
+class PagedRows : public RowSource
+{
+public:
+    PagedRows(const QSqlDatabase &db, const PagedQuery &query, const SqlOrder &order, int count,
+              QStringList fields)
+        : m_db(db), m_query(query), m_sortOrder(order), m_count(count), m_fields(std::move(fields))
+    {
+    }
+    int count() const override { return m_count; }
+    QVariantList row(int index) const override
+    {
+        const int block = index / kBlock;
+        auto found = m_blocks.constFind(block);
+        if (found == m_blocks.constEnd()) {
+            // A page reads the rows it prints, and its heading and footer may read the first
+            // row: a few blocks are kept.
+            if (m_blocks.size() >= kBlocksKept)
+                m_blocks.remove(m_recent.takeFirst());
+            found = m_blocks.insert(block, read(block));
+            m_recent.append(block);
+        }
+        return found->value(index % kBlock);
+    }
+
+private:
+    QList<QVariantList> read(int block) const
+    {
+        QList<QVariantList> rows;
+        auto q = sql::exec(m_db, m_query.pageStatement(m_sortOrder, qint64(block) * kBlock, kBlock),
+                           m_query.boundValues());
+        if (!q) {
+            qWarning("print rows not read: %s", qPrintable(q.error()));
+            return rows;
+        }
+        const QSqlRecord record = q->record();
+        QList<int> positions;
+        for (const QString &f : m_fields)
+            positions << record.indexOf(f);
+        while (q->next()) {
+            QVariantList values;
+            values.reserve(positions.size());
+            for (int at : positions)
+                values << (at >= 0 ? q->value(at) : QVariant());
+            rows.append(std::move(values));
+        }
+        return rows;
+    }
+
+    static constexpr int kBlock = 2000;
+    static constexpr int kBlocksKept = 3;
+    QSqlDatabase m_db;
+    PagedQuery m_query;
+    SqlOrder m_sortOrder;
+    int m_count;
+    QStringList m_fields;
+    mutable QHash<int, QList<QVariantList>> m_blocks;
+    mutable QList<int> m_recent;
+};
 
 PrintOutcome failed(const QString &detail)
 {
@@ -38,6 +103,7 @@ PrintOutcome print_report(Session &session, const QString &templateName, const I
     std::unique_ptr<QPrinter> printer = makePrinter();
     if (!printer)
         return failed(QStringLiteral("no printer"));
+    BusyCursor busy;
     if (const Status s = print_direct(*loaded, input, *printer); !s)
         return failed(s.error());
     return PrintOutcome::Printed;
@@ -91,6 +157,16 @@ Dataset grid_dataset(const FooterGrid &grid)
     for (int c : grid.visualOrder())
         if (c < designed.size() && !grid.isColumnHidden(c))
             d.columns.append(designed.at(c).field);
+    // A paged list whose columns all come from its statement is read again as the pages are
+    // drawn; other lists are copied.
+    bool computed = false;
+    for (const GridColumn &c : designed)
+        computed = computed || !grid.fields().contains(c.field, Qt::CaseInsensitive);
+    if (grid.isPaged() && !computed) {
+        d.source = std::make_shared<PagedRows>(grid.database(), *grid.pagedQuery(),
+                                               grid.pagedOrder(), grid.rowCount(), d.fields);
+        return d;
+    }
     for (int r = 0; r < grid.rowCount(); ++r) {
         QVariantList row;
         row.reserve(d.fields.size());

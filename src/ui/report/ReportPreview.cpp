@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "BusyCursor.h"
 #include "Messages.h"
 #include "Printing.h"
 
@@ -121,6 +122,7 @@ bool ReportPreview::exportPdf()
     QString path = choice->path;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
+    BusyCursor busy;
     const Status s = report::render_pdf(m_layout->report(), m_layout->input(), path);
     if (!s) {
         msg::error(s.error());
@@ -137,6 +139,7 @@ void ReportPreview::choosePrinterAndPrint()
     chooser->setOption(QAbstractPrintDialog::PrintToFile, true);
     connect(chooser, &QDialog::accepted, this, [this, printer] {
         printer->setFullPage(true);
+        BusyCursor busy;
         const Status s = report::render_to(*m_layout, *printer);
         if (!s) {
             qWarning("print failed: %s", qPrintable(s.error()));

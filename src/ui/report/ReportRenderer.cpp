@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <map>
+
 namespace report {
 namespace {
 
@@ -81,16 +83,41 @@ ReportLayout::ReportLayout(Template report, Input input)
     : m_template(std::move(report)), m_input(std::move(input))
 {
     const QSizeF size = QPageSize(pageSizeId(m_template.pageSize)).size(QPageSize::Millimeter);
-    m_pageSize = m_template.landscape ? size.transposed() : size;
+    m_landscape = m_template.landscape;
+    m_pageSize = m_landscape ? size.transposed() : size;
     if (const Band *detail = m_template.band(Band::Kind::Detail))
         m_detail = datasetFor(*detail);
+    fitColumns();
     paginate();
+}
+
+void ReportLayout::fitColumns()
+{
+    // Automatic columns share the paper's width by the grid's widths. When the columns as the
+    // grid shows them are wider than the paper, the page turns to landscape and then their text
+    // shrinks (to no less than 60%), so that the columns keep their contents instead of being
+    // cut at the paper's edge.
+    const Band *detail = m_template.band(Band::Kind::Detail);
+    if (!detail || !detail->autoColumns || !m_detail)
+        return;
+    constexpr double mmPerPixel = 25.4 / 96.0;
+    double natural = 0;
+    for (int f : m_detail->printedColumns())
+        natural += m_detail->widths.value(f, 0) > 1 ? m_detail->width(f) * mmPerPixel : 20.0;
+    const double margins = m_template.marginLeft + m_template.marginRight;
+    if (!m_landscape && natural > m_pageSize.width() - margins) {
+        m_landscape = true;
+        m_pageSize = m_pageSize.transposed();
+    }
+    const double available = m_pageSize.width() - margins;
+    if (natural > available && natural > 0)
+        m_columnScale = qBound(0.6, available / natural, 1.0);
 }
 
 QPageLayout ReportLayout::pageLayout() const
 {
     return QPageLayout(QPageSize(pageSizeId(m_template.pageSize)),
-                       m_template.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -145,12 +172,12 @@ void ReportLayout::paginate()
         if (band.kind != Band::Kind::Detail)
             continue;
         if (const Dataset *dataset = datasetFor(band)) {
-            for (int row = 0; row < dataset->rows.size(); ++row)
+            for (int row = 0, n = dataset->rowCount(); row < n; ++row)
                 place(&band, row, row + 1);
         }
     }
     if (summary)
-        place(summary, m_detail ? int(m_detail->rows.size()) - 1 : -1, 0);
+        place(summary, m_detail ? m_detail->rowCount() - 1 : -1, 0);
     if (footer) {
         for (QList<PlacedBand> &page : m_pages)
             page.append({footer, limit});
@@ -204,6 +231,7 @@ QList<ReportLayout::Cell> ReportLayout::cells(const PlacedBand &placed, int page
             m_pageSize.width() - m_template.marginLeft - m_template.marginRight - ownRight;
         double x = left + ownRight;
         const bool header = band.kind != Band::Kind::Detail;
+        QVariantList rowValues;
         for (int f : columns) {
             Cell c;
             const double w = total > 0 ? width * dataset->width(f) / total : 0;
@@ -213,7 +241,9 @@ QList<ReportLayout::Cell> ReportLayout::cells(const PlacedBand &placed, int page
                 c.text = dataset->title(f);
                 c.align = Align::Center;
             } else {
-                const QVariant v = dataset->rows.value(placed.row).value(f);
+                if (rowValues.isEmpty())
+                    rowValues = dataset->row(placed.row);
+                const QVariant v = rowValues.value(f);
                 c.text =
                     isNumber(v) ? formatNumber(v.toDouble(), dataset->format(f)) : valueText(v);
                 c.align = isNumber(v) ? Align::Right : Align::Left;
@@ -251,6 +281,21 @@ void ReportLayout::paintPage(QPainter &painter, int index) const
     pen.setWidthF(qMax(1.0, 0.2 * sx));
     painter.setPen(pen);
 
+    // Fonts and their metrics by item (nullptr: the automatic column cells), made once a page.
+    std::map<const Item *, std::pair<QFont, QFontMetricsF>> fonts;
+    const auto fontOf = [&](const Item *item) -> const std::pair<QFont, QFontMetricsF> & {
+        auto found = fonts.find(item);
+        if (found != fonts.end())
+            return found->second;
+        QFont font = fontFor(item ? item->font : Font{}, m_template.font);
+        if (!item && m_columnScale < 1.0)
+            font.setPointSizeF(font.pointSizeF() * m_columnScale);
+        const QFont onDevice(font, device);
+        return fonts.emplace(item, std::make_pair(onDevice, QFontMetricsF(onDevice, device)))
+            .first->second;
+    };
+    const Item *current = reinterpret_cast<const Item *>(&fonts); // no font set yet
+
     for (const PlacedBand &placed : m_pages.at(index)) {
         for (const Cell &c : cells(placed, index)) {
             const QRectF r = px(c.rect);
@@ -266,20 +311,30 @@ void ReportLayout::paintPage(QPainter &painter, int index) const
                 painter.drawRect(r);
             if (c.text.isEmpty())
                 continue;
-            const QFont font = fontFor(c.item ? c.item->font : Font{}, m_template.font);
-            painter.setFont(QFont(font, device));
-            const QFontMetricsF metrics(painter.font(), device);
+            const auto &[font, metrics] = fontOf(c.item);
+            if (current != c.item) {
+                painter.setFont(font);
+                current = c.item;
+            }
             const QRectF inner = r.adjusted(pad, 0, -pad, 0);
             const Qt::Alignment align = qtAlign(c.align);
-            painter.save();
-            painter.setClipRect(r);
             if (metrics.horizontalAdvance(c.text) <= inner.width() ||
                 inner.height() < 2 * metrics.height()) {
+                // One line, shortened to the cell's width: it stays inside the cell.
                 const QString shown = metrics.elidedText(c.text, Qt::ElideRight, inner.width());
+                const bool clip = metrics.height() > inner.height();
+                if (clip) {
+                    painter.save();
+                    painter.setClipRect(r);
+                }
                 painter.drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-            } else {
-                painter.drawText(inner, align | Qt::AlignTop | Qt::TextWrapAnywhere, c.text);
+                if (clip)
+                    painter.restore();
+                continue;
             }
+            painter.save();
+            painter.setClipRect(r);
+            painter.drawText(inner, align | Qt::AlignTop | Qt::TextWrapAnywhere, c.text);
             painter.restore();
         }
     }

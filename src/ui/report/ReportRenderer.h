@@ -71,6 +71,9 @@ private:
     Input m_input;
     const Dataset *m_detail = nullptr;
     QSizeF m_pageSize; // mm, as printed (landscape swapped)
+    bool m_landscape = false;
+    double m_columnScale = 1.0; // font scale of automatic column cells
+    void fitColumns();
     QList<QList<PlacedBand>> m_pages;
 };
 

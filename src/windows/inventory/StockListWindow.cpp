@@ -175,6 +175,7 @@ std::optional<ListQuery> StockListWindow::query()
         f.add(QStringLiteral("sl = ?"), {**from});
     else if (*to)
         f.add(QStringLiteral("sl <= ?"), {**to});
+    m_selection = StockSelection{f.condition(), f.values()};
     return ListQuery{QStringLiteral("SELECT ") + selectedColumns() + QStringLiteral(" FROM Stock") +
                          f.where() + QStringLiteral(" ORDER BY id DESC"),
                      f.values()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ListWindow.h"
+#include "StockEditing.h"
 
 #include <QVariant>
 
@@ -30,6 +31,9 @@ public:
     static ListWindowSetup stockSetup(const QString &className, const QString &caption,
                                       const QString &layoutIni, bool withCostAmount);
 
+    // The columns every statement of these windows selects.
+    static QString selectedColumns();
+
 protected:
     void firstShow() override;
     // Whether the window table has a window for `item`.
@@ -46,14 +50,15 @@ protected:
     // Whether the result has a current row (buttons acting on a row do nothing otherwise).
     bool hasCurrentRow() const;
     int currentId() const;
-    // The columns every statement of these windows selects.
-    static QString selectedColumns();
     // A grid context-menu item.
     QAction *addGridAction(const QString &text, const QString &objectName,
                            std::function<void()> onTrigger);
     // "保存个性设置" / "恢复默认设置" of the grid.
     void saveLayout();
     void resetLayout();
+    // The condition over Stock of the rows the list was last read with.
+    const StockSelection &selection() const { return m_selection; }
+    void setSelection(const StockSelection &selection) { m_selection = selection; }
 
 private:
     std::optional<ListQuery> query();
@@ -63,4 +68,5 @@ private:
     CostColumns *m_cost = nullptr;
     QLineEdit *m_slFrom;
     QLineEdit *m_slTo;
+    StockSelection m_selection;
 };

@@ -137,32 +137,26 @@ bool TForm_kc_kcxg::moveCurrent(int delta)
     return grid_step(grid(), delta) != 0;
 }
 
-QList<int> TForm_kc_kcxg::resultIds() const
+StockSelection TForm_kc_kcxg::resultSelection() const
 {
-    QList<int> ids;
     if (!grid()->isOpen())
-        return ids;
-    ids.reserve(grid()->rowCount());
-    for (int r = 0; r < grid()->rowCount(); ++r)
-        ids.append(grid()->value(r, QStringLiteral("id")).toInt());
-    return ids;
+        return StockSelection::ofIds({});
+    return selection();
 }
 
 void TForm_kc_kcxg::reloadAll(int currentId)
 {
     // Every stock row of the shop, whatever the search said (opening-stock rows included).
-    const Status loaded =
-        grid()->load(session().db(),
-                     QStringLiteral("SELECT ") + selectedColumns() +
-                         QStringLiteral(" FROM Stock WHERE oper_zv = ? ORDER BY id"),
-                     {session().globals().ShopCode});
+    const StockSelection all{QStringLiteral("oper_zv = ?"), {session().globals().ShopCode}};
+    const Status loaded = grid()->load(session().db(),
+                                       QStringLiteral("SELECT ") + selectedColumns() +
+                                           QStringLiteral(" FROM Stock WHERE ") + all.condition +
+                                           QStringLiteral(" ORDER BY id"),
+                                       all.values);
     if (!database_ok(loaded))
         return;
-    for (int r = 0; r < grid()->rowCount(); ++r)
-        if (grid()->value(r, QStringLiteral("id")).toInt() == currentId) {
-            grid()->setCurrentRow(r);
-            break;
-        }
+    setSelection(all);
+    grid()->moveToKey(currentId);
     followPreview();
 }
 

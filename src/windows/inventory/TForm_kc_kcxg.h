@@ -20,7 +20,7 @@ public:
     // --- StockEditHost ----------------------------------------------------------------------
     std::optional<StockRow> currentRow() const override;
     bool moveCurrent(int delta) override;
-    QList<int> resultIds() const override;
+    StockSelection resultSelection() const override;
     void reloadAll(int currentId) override;
     QWidget *hostWidget() override { return this; }
 

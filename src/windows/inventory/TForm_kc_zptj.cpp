@@ -1,5 +1,6 @@
 #include "TForm_kc_zptj.h"
 
+#include "BusyCursor.h"
 #include "DatabaseError.h"
 #include "Dialect.h"
 #include "Messages.h"
@@ -132,7 +133,7 @@ void TForm_kc_zptj::adjust()
     }
     // Refused before the question when a listed row's new price would not fit.
     if (Status ok = stock_batch_price_check(m_session.db(), m_session.globals(), m_operator->text(),
-                                            *value, m_host.resultIds());
+                                            *value, m_host.resultSelection());
         !ok) {
         msg::notice(ok.error());
         m_value->setFocus();
@@ -143,8 +144,9 @@ void TForm_kc_zptj::adjust()
                       QStringLiteral(" 吗？")))
         return;
     const QString column = m_price->matchData(caption).toString();
+    BusyCursor busy;
     auto changed = stock_batch_price(m_session.db(), m_session.globals(), column,
-                                     m_operator->text(), *value, m_host.resultIds());
+                                     m_operator->text(), *value, m_host.resultSelection());
     if (!database_ok(changed))
         return;
     const std::optional<StockRow> current = m_host.currentRow();

@@ -33,11 +33,7 @@ void grid_refresh_at(FooterGrid *grid, Session &session, int id)
 {
     if (grid->isOpen() && !database_ok(grid->reload(session.db())))
         return;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("id")).toInt() == id) {
-            grid->setCurrentRow(r);
-            return;
-        }
+    grid->moveToKey(id);
 }
 
 void RecordListWindow::addRecord()

@@ -164,11 +164,6 @@ void TForm_kh_da::refreshAfterSave(qint64 id, bool toLastRow)
             grid()->setCurrentRow(grid()->rowCount() - 1);
         return;
     }
-    for (int r = 0; r < grid()->rowCount(); ++r) {
-        if (grid()->value(r, QStringLiteral("id")).toLongLong() == id) {
-            grid()->setCurrentRow(r);
-            break;
-        }
-    }
+    grid()->moveToKey(id);
     grid()->setFocus();
 }

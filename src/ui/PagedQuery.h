@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Result.h"
+#include "SqlOrder.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+// A list statement taken apart into its rows and its order, so that the rows can be counted and
+// summed by the database and read a page at a time in a stable order: the statement's own order
+// and then the key (a unique field such as `id`). Every statement built here wraps the original
+// one as a subquery, with the same bound values in the same order.
+class PagedQuery
+{
+public:
+    // A SELECT whose ORDER BY (if any) is a list of plain columns, each optionally ASC or DESC;
+    // nothing for any other statement (those are read whole).
+    static std::optional<PagedQuery> fromStatement(const QString &statement,
+                                                   const QVariantList &values,
+                                                   const QString &key = QStringLiteral("id"));
+
+    const QString &base() const { return m_base; }
+    const QVariantList &values() const { return m_values; }
+    const QString &key() const { return m_key; }
+    // The statement's own order (qualifiers removed: the columns are the result's fields).
+    const SqlOrder &order() const { return m_order; }
+    // The order used for reading: `order` (or another order given) then the key.
+    SqlOrder stableOrder(const SqlOrder &order) const;
+    SqlOrder stableOrder() const { return stableOrder(m_order); }
+    // The order columns and the key, which the result must hold.
+    QStringList orderFields(const SqlOrder &order) const;
+
+    // Rows `offset` .. offset + limit - 1 in the order.
+    QString pageStatement(const SqlOrder &order, qint64 offset, qint64 limit) const;
+    // COUNT(*), MAX(key) and then SUM of each field, in one row.
+    QString aggregateStatement(const QStringList &sumFields) const;
+    // The position (0-based) in the order of the row whose key is bound as the last value.
+    QString positionStatement(const SqlOrder &order) const;
+    // The values of the statements above (the statement's, then the upper key when set).
+    QVariantList boundValues() const;
+    // The same values with `extra` appended.
+    QVariantList valuesWith(const QVariant &extra) const;
+
+    // A column the user sorts by: on PostgreSQL its texts are compared by code point and nulls
+    // come first when ascending, as SQLite and the grid's own sort do.
+    void setUserSort(const QString &column, bool text, bool postgres)
+    {
+        m_userSort = column;
+        m_userSortText = text;
+        m_postgres = postgres;
+    }
+
+    // Leaves out rows whose key is greater than `key` (rows added after the list was counted),
+    // so that pages read later fit the count; an invalid value takes every row.
+    void setUpperKey(const QVariant &key) { m_upperKey = key; }
+    const QVariant &upperKey() const { return m_upperKey; }
+
+    // Reads the rows in pages of `pageSize`: `row` is called for each row, in order, with the
+    // result's field names first in `fields`; it returns false to stop (then the result is a
+    // failure with an empty message: stopped on request).
+    Status readAll(
+        const QSqlDatabase &db, const SqlOrder &order, int pageSize,
+        const std::function<bool(const QStringList &fields, const QVariantList &row)> &row) const;
+
+private:
+    QString m_base;
+    QVariantList m_values;
+    SqlOrder m_order;
+    QString m_key;
+    QVariant m_upperKey;
+    QString m_userSort;
+    bool m_userSortText = false;
+    bool m_postgres = false;
+
+    QString rows() const;
+    QString orderClause(const SqlOrder &order) const;
+};
