@@ -333,8 +333,7 @@ Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, c
     auto q = sql::exec(db,
                        QStringLiteral("SELECT pjbm, pjmc FROM (SELECT pjbm, pjmc, COALESCE(sl, 0) "
                                       "AS q, ") +
-                           price +
-                           QStringLiteral(" AS p FROM Stock WHERE oper_zv = ? AND (") +
+                           price + QStringLiteral(" AS p FROM Stock WHERE oper_zv = ? AND (") +
                            rows.condition +
                            QStringLiteral(")) t WHERE abs(t.p) >= ? OR abs(t.p * t.q) >= ? "
                                           "LIMIT 1"),

@@ -12,7 +12,6 @@
 
 #include <QTime>
 
-
 // --- dialog start ---------------------------------------------------------------------------
 
 Result<QList<DictionaryChoice>> dictionary_choices(const QSqlDatabase &db, const Globals &g,

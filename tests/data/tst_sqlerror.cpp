@@ -50,8 +50,8 @@ void TestSqlError::messagesByKind_data()
                                << int(sqlerror::Kind::Duplicate);
     QTest::newRow("missing value") << insert << QVariantList{QStringLiteral("b"), QVariant()}
                                    << int(sqlerror::Kind::Constraint);
-    QTest::newRow("rule of the table") << insert << QVariantList{QStringLiteral("c"), -1}
-                                       << int(sqlerror::Kind::Constraint);
+    QTest::newRow("rule of the table")
+        << insert << QVariantList{QStringLiteral("c"), -1} << int(sqlerror::Kind::Constraint);
     QTest::newRow("missing table") << QStringLiteral("SELECT x FROM no_such_table WHERE x = ?")
                                    << QVariantList{1} << int(sqlerror::Kind::Schema);
     QTest::newRow("missing column") << QStringLiteral("SELECT no_such_column FROM t WHERE n = ?")
@@ -82,8 +82,8 @@ void TestSqlError::messagesByKind()
 void TestSqlError::logKeepsStatementNotValues()
 {
     const QString secret = QStringLiteral("s3cr3t");
-    auto r = sql::exec(m_db, QStringLiteral("UPDATE t SET n = ? WHERE k = ? AND no_such_column = 1"),
-                       {7, secret});
+    auto r = sql::exec(
+        m_db, QStringLiteral("UPDATE t SET n = ? WHERE k = ? AND no_such_column = 1"), {7, secret});
     QVERIFY(!r.ok());
     QFile log(error_log::file());
     QVERIFY(log.open(QIODevice::ReadOnly));
