@@ -30,9 +30,6 @@ QString confirmPartial()
 
 namespace {
 
-// The lock expiry of the document windows (hours).
-constexpr int lockExpiryHours = 12;
-
 // Holds the order's lock from a granted claim until it goes out of scope, whatever way out the
 // import takes.
 class OrderLock
@@ -55,8 +52,7 @@ public:
     {
         auto claim = procedures::PR_TempTable_Zvne(
             m_db, m_order, m_g.ShopCode,
-            {m_g.InstanceToken, m_g.ComputerIP, m_g.CurrentUserCode, m_g.CurrentUserName},
-            lockExpiryHours);
+            {m_g.InstanceToken, m_g.ComputerIP, m_g.CurrentUserCode, m_g.CurrentUserName});
         if (!claim)
             return Result<bool>::failure(claim.error());
         if (claim->refused()) {
@@ -213,6 +209,8 @@ Result<OrderImportOutcome> underOrderLock(const QSqlDatabase &db, const Globals 
         return outcome;
     }
     const Status done = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, receipt); !held)
+            return held;
         if (Status s = orderStillOpen(db, g, order); !s)
             return s;
         return body(outcome);
@@ -296,7 +294,7 @@ Result<OrderImportOutcome> order_import_partial(const QSqlDatabase &db, const Gl
     using R = Result<OrderImportOutcome>;
     double sum = 0.0;
     for (const auto &[id, q] : quantities) {
-        if (!std::isfinite(q) || q < 0)
+        if (!dialect::withinBounds(q) || q < 0)
             return R::failure(QStringLiteral("本次转入数量无效！"));
         sum += q;
     }

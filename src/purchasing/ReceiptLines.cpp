@@ -1,12 +1,12 @@
 #include "ReceiptLines.h"
 
+#include "Dialect.h"
+#include "Documents.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "ReceivingPosting.h"
 #include "Sql.h"
 #include "Transaction.h"
-
-#include <cmath>
 
 namespace receiptlinenotice {
 QString noName()
@@ -37,11 +37,11 @@ QVariantList lineValues(const ReceiptLine &l)
             l.wbdj, l.kcsx, l.kcxx};
 }
 
-Status finiteLine(const ReceiptLine &l)
+Status boundedLine(const ReceiptLine &l)
 {
-    for (double v : {l.sl, l.jhdj, l.xsdj, l.pfdj, l.dbdj, l.ycdj, l.wbdj, l.kcsx, l.kcxx})
-        if (!std::isfinite(v))
-            return Status::failure(QStringLiteral("数量或单价无效！"));
+    if (!dialect::amountsWithinBounds(l.sl, {l.jhdj, l.xsdj, l.pfdj, l.dbdj, l.ycdj, l.wbdj}) ||
+        !dialect::withinBounds(l.kcsx) || !dialect::withinBounds(l.kcxx))
+        return Status::failure(dialect::amountsOutOfBoundsMessage());
     return {};
 }
 
@@ -116,10 +116,12 @@ Result<qint64> receipt_line_add(const QSqlDatabase &db, const Globals &g, const 
         return R::failure(receiptlinenotice::noName());
     if (line.ck.trimmed().isEmpty())
         return R::failure(receiptlinenotice::noWarehouse());
-    if (Status s = finiteLine(line); !s)
+    if (Status s = boundedLine(line); !s)
         return R::failure(s.error());
     qint64 id = 0;
     const Status done = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
         QVariantList values{number};
         values << lineValues(line) << g.ShopCode << g.CurrentUserCode << g.CurrentUserName;
         auto q = sql::exec(db,
@@ -146,9 +148,11 @@ Status receipt_line_edit(const QSqlDatabase &db, const Globals &g, const QString
 {
     if (line.pjmc.trimmed().isEmpty())
         return Status::failure(receiptlinenotice::noName());
-    if (Status s = finiteLine(line); !s)
+    if (Status s = boundedLine(line); !s)
         return s;
     return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
         if (Status s = moveByReceivedDifference(db, g, number, line.id, line.sl); !s)
             return s;
         QStringList sets;
@@ -172,6 +176,8 @@ Status receipt_line_delete(const QSqlDatabase &db, const Globals &g, const QStri
                            qint64 id)
 {
     return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
         if (Status s = moveByReceivedDifference(db, g, number, id, 0.0); !s)
             return s;
         auto changed = sql::affected(

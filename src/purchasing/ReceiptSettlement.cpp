@@ -71,14 +71,16 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
         return R::failure(QStringLiteral("“%1”不是入库单号！").arg(in.zvcode));
     const DocumentKindInfo &kind = document_kind(*kindId);
     const SettlementMoney &m = in.money;
-    for (double v : {m.pjje, m.yf_je, m.yh_zk, m.yh_je, m.bcfk})
-        if (!std::isfinite(v))
-            return R::failure(QStringLiteral("结算金额无效！"));
+    for (double v : {m.pjje, m.yf_je, m.yh_zk, m.yh_je, m.bcfk, m.pjje + m.yf_je - m.yh_je})
+        if (!dialect::withinBounds(v))
+            return R::failure(QStringLiteral("结算金额无效：") + dialect::outOfBoundsMessage());
 
     const QString shop = g.ShopCode;
     ReceiptSettlementResult result;
     result.kd_bs = in.auditFirst ? docstate::Awaiting : docstate::Posted;
     const Status done = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, in.zvcode); !held)
+            return held;
         auto earlier = readHeader(db, shop, in.zvcode);
         if (!earlier)
             return Status::failure(earlier.error());

@@ -153,19 +153,34 @@ Result<int> sheet_import(const QSqlDatabase &db, const Globals &g, const QString
             blankRow = false;
             if (f->number) {
                 const auto value = dialect::parseNumber(cell);
-                if (!value)
+                if (!value) {
+                    const bool tooLarge =
+                        dialect::numberRefusal(cell) == dialect::outOfBoundsMessage();
                     return R::failure(
-                        QStringLiteral(
-                            "第%1行第%2列【%3】的值“%4”不是有效的数字,没有导入任何数据！")
+                        QStringLiteral("第%1行第%2列【%3】的值“%4”%5,没有导入任何数据！")
                             .arg(QString::number(r + 1), columnName(c),
-                                 QString::fromUtf16(f->caption), cell));
+                                 QString::fromUtf16(f->caption), cell,
+                                 tooLarge ? QStringLiteral("超出范围(最大为 9,999,999,999.99)")
+                                          : QStringLiteral("不是有效的数字")));
+                }
                 line.insert(column, *value);
             } else {
                 line.insert(column, cell);
             }
         }
-        if (!blankRow)
-            lines.append(line);
+        if (blankRow)
+            continue;
+        // Each price times the quantity must fit as well.
+        const auto number = [&](const char *column) {
+            return line.value(QLatin1String(column), 0.0).toDouble();
+        };
+        if (!dialect::amountsWithinBounds(number("sl"),
+                                          {number("jhdj"), number("xsdj"), number("pfdj"),
+                                           number("dbdj"), number("ycdj"), number("wbdj")}))
+            return R::failure(QStringLiteral("第%1行：").arg(r + 1) +
+                              dialect::amountsOutOfBoundsMessage() +
+                              QStringLiteral("没有导入任何数据！"));
+        lines.append(line);
     }
 
     static const QStringList columns = [] {

@@ -15,6 +15,8 @@
 
 namespace purchasefixture {
 
+using testdb::holdLock;
+
 inline const QString fullStandard =
     QStringLiteral("a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cx=b.cx and a.cd=b.cd and a.ck=b.ck "
                    "and a.oper_zv=b.oper_zv");
@@ -102,6 +104,9 @@ inline qint64 addLine(const QSqlDatabase &db, const Globals &g, const QString &n
     line.xsdj = jhdj * 1.5;
     line.kcsx = 50;
     line.kcxx = 1;
+    // The receipt window holds the document's lock while its lines are written.
+    if (!holdLock(db, g, number))
+        return 0;
     auto id = receipt_line_add(db, g, number, line);
     if (!id)
         qWarning("%s", qPrintable(id.error()));

@@ -40,6 +40,7 @@ void TestOrderImport::init()
 {
     m_db = freshDb();
     QVERIFY(addHeader(m_db, receipt, QStringLiteral("0"), QString()));
+    QVERIFY(holdLock(m_db, m_g, receipt));
     QVERIFY(addHeader(m_db, order, QStringLiteral("4"), QStringLiteral("华南配件")));
     QVERIFY(sql::exec(m_db,
                       QStringLiteral("UPDATE Storage SET fkfs = '挂帐', fplx = '增值税' WHERE "

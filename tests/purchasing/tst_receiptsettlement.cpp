@@ -1,5 +1,7 @@
+#include "OrderImport.h"
 #include "PurchaseFixture.h"
 #include "ReceiptSettlement.h"
+#include "SheetImport.h"
 
 #include <QTest>
 
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void settlingAgainCorrectsTheAccount();
     void refusedOrFailedSettlementChangesNothing_data();
     void refusedOrFailedSettlementChangesNothing();
+    void lockTakenOverWritesNothing_data();
+    void lockTakenOverWritesNothing();
 
 private:
     ReceiptSettlementInput input(const QString &account, double paid, bool audit) const;
@@ -192,6 +196,64 @@ void TestReceiptSettlement::refusedOrFailedSettlementChangesNothing()
     QVERIFY(!settled.ok());
     QVERIFY2(settled.error().contains(message), qPrintable(settled.error()));
     QCOMPARE(after, before);
+}
+
+void TestReceiptSettlement::lockTakenOverWritesNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *op :
+         {"settle", "add line", "edit line", "delete line", "sheet import", "order import"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+// A program whose lock on the receipt was taken over by another (it was cut off longer than the
+// expiry) writes nothing and is told who has the document now.
+void TestReceiptSettlement::lockTakenOverWritesNothing()
+{
+    QFETCH(QString, operation);
+    const QString order = QStringLiteral("DH-20261210-001");
+    QVERIFY(addHeader(m_db, order, QStringLiteral("4")));
+    QVERIFY(addLine(m_db, m_g, order, Part{}, 3, 6));
+    const qint64 line =
+        value(m_db, QStringLiteral("SELECT min(id) FROM StorageList WHERE zvcode = ?"), {number})
+            .toLongLong();
+    // The lock left behind is taken over by another computer.
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("DELETE FROM TempTable WHERE zvcode = ?"), {number}).ok());
+    Globals other = client(QStringLiteral("JJ"), fullStandard, QStringLiteral("token-b"));
+    other.CurrentUserName = QStringLiteral("李四");
+    other.ComputerIP = QStringLiteral("192.168.1.9");
+    QVERIFY(holdLock(m_db, other, number));
+
+    const QStringList before = snapshot(m_db);
+    Status done;
+    if (operation == u"settle") {
+        done = Status::from(receipt_settle(m_db, m_g, input(QStringLiteral("现金"), 110, false)));
+    } else if (operation == u"add line") {
+        ReceiptLine l;
+        l.pjmc = QStringLiteral("火花塞");
+        l.ck = QStringLiteral("总仓");
+        l.sl = 1;
+        done = Status::from(receipt_line_add(m_db, m_g, number, l));
+    } else if (operation == u"edit line") {
+        ReceiptLine l;
+        l.id = line;
+        l.pjmc = QStringLiteral("刹车片");
+        l.ck = QStringLiteral("总仓");
+        l.sl = 99;
+        done = receipt_line_edit(m_db, m_g, number, l);
+    } else if (operation == u"delete line") {
+        done = receipt_line_delete(m_db, m_g, number, line);
+    } else if (operation == u"sheet import") {
+        const QList<QStringList> sheet = {{QStringLiteral("配件名称"), QStringLiteral("数量")},
+                                          {QStringLiteral("火花塞"), QStringLiteral("2")}};
+        done = Status::from(sheet_import(m_db, m_g, number, {sheet, sheet.first(), false}));
+    } else {
+        done = Status::from(order_import_whole(m_db, m_g, number, order));
+    }
+    QVERIFY(!done.ok());
+    QVERIFY2(done.error().contains(QStringLiteral("李四")), qPrintable(done.error()));
+    QCOMPARE(snapshot(m_db), before);
 }
 
 SHOP_DB_TEST_MAIN(TestReceiptSettlement)

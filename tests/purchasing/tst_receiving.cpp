@@ -278,7 +278,9 @@ void TestReceiving::refusedLines_data()
     QTest::newRow("no warehouse") << "ck"
                                   << "【仓库】不能为空！";
     QTest::newRow("infinite price") << "jhdj"
-                                    << "无效";
+                                    << "超出范围";
+    QTest::newRow("amount beyond bounds") << "amount"
+                                          << "超出范围";
 }
 
 void TestReceiving::refusedLines()
@@ -292,8 +294,12 @@ void TestReceiving::refusedLines()
         line.pjmc = QStringLiteral("  ");
     else if (field == u"ck")
         line.ck.clear();
-    else
+    else if (field == u"jhdj")
         line.jhdj = qInf();
+    else { // each price within bounds, the quantity times the price not
+        line.sl = 1e6;
+        line.jhdj = 1e5;
+    }
     auto added = receipt_line_add(m_db, client(), number, line);
     QVERIFY(!added.ok());
     QVERIFY2(added.error().contains(message), qPrintable(added.error()));

@@ -62,6 +62,7 @@ void TestSheetImport::init()
 {
     m_db = freshDb();
     QVERIFY(addHeader(m_db, number, QStringLiteral("0"), QString()));
+    QVERIFY(holdLock(m_db, m_g, number));
 }
 
 QString TestSheetImport::write(const QString &kind, const QList<QStringList> &rows)

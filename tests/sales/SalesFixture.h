@@ -84,18 +84,7 @@ inline bool addHeader(const QSqlDatabase &db, const QString &number, const QStri
         .ok();
 }
 
-// Claims the lock of document `number` for the client, as its document window does before it
-// changes the document; false (with the reason printed) when that fails or is refused.
-inline bool holdLock(const QSqlDatabase &db, const Globals &g, const QString &number)
-{
-    auto claim = procedures::PR_TempTable_Zvne(
-        db, number, g.ShopCode,
-        {g.InstanceToken, g.ComputerIP, g.CurrentUserCode, g.CurrentUserName});
-    if (!claim || claim->refused())
-        qWarning("lock of %s: %s", qPrintable(number),
-                 qPrintable(claim ? QStringLiteral("refused") : claim.error()));
-    return claim && !claim->refused();
-}
+using testdb::holdLock;
 
 inline bool addAccount(const QSqlDatabase &db, const QString &name, double balance = 0.0)
 {

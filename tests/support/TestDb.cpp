@@ -1,5 +1,7 @@
 #include "TestDb.h"
 
+#include "Globals.h"
+#include "Procedures.h"
 #include "Schema.h"
 #include "Sql.h"
 #include "StockTextIndex.h"
@@ -354,6 +356,17 @@ int runDbTests(QObject *test, int argc, char **argv)
     const int rc = QTest::qExec(test, argc, argv);
     cleanup();
     return rc;
+}
+
+bool holdLock(const QSqlDatabase &db, const Globals &g, const QString &number)
+{
+    auto claim = procedures::PR_TempTable_Zvne(
+        db, number, g.ShopCode,
+        {g.InstanceToken, g.ComputerIP, g.CurrentUserCode, g.CurrentUserName});
+    if (!claim || claim->refused())
+        qWarning("lock of %s: %s", qPrintable(number),
+                 qPrintable(claim ? QStringLiteral("refused") : claim.error()));
+    return claim && !claim->refused();
 }
 
 } // namespace testdb

@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+struct Globals;
+
 // Fresh databases for tests, built by the real schema code, on the engine the test run is for
 // (SHOPDESK_TEST_ENGINE: sqlite, the default, or postgresql with the server named by
 // SHOPDESK_TEST_PG="host=... port=... user=... password=...").
@@ -34,6 +36,10 @@ Result<QString> emptyDatabase();
 // that. Tables whose rows did not change are left alone; the in-memory stock text index starts
 // over.
 Status reset(const QSqlDatabase &db);
+
+// Claims the lock of document `number` for the client, as its document window does before it
+// changes the document; false (with the reason printed) when that fails or is refused.
+bool holdLock(const QSqlDatabase &db, const Globals &g, const QString &number);
 
 // Installation settings on this run's engine and server, with the working folder given and a
 // database prefix of its own (so that the installation's databases never meet fresh()'s),
