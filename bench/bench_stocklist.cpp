@@ -2,7 +2,8 @@
 // user works them: the stock query's search with empty filters (first rows and footer shown),
 // Ctrl+End, the memory with that list open and after it closes, saving one edited row with the
 // list reloaded, the batch price change over the whole result, export of the list to .csv and
-// .xlsx, and the list printed to PDF. Beside each figure the bare engine's: the same
+// .xlsx, the list printed to PDF, and the processor time of one keystroke of the sales window's
+// part search. Beside each figure the bare engine's: the same
 // statements run and read through Qt SQL without the windows.
 //
 // Usage: bench_stocklist [--rows N] [--runs N] [--folder DIR] [--reuse]
@@ -26,12 +27,14 @@
 #include "TData.h"
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcxg.h"
+#include "TForm_xs_xsd.h"
 #include "WindowTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -312,6 +315,35 @@ int main(int argc, char **argv)
         delete edit;
         settle();
     }
+    // The sales window's part search: the processor time of each keystroke, the search and the
+    // grid filled with what it found (the text index is loaded by a first search beforehand).
+    Figure keystroke{"sales part search, one keystroke (CPU)", {}, {}};
+    {
+        auto *sales = new TForm_xs_xsd(session, BillingClerk{});
+        sales->show();
+        settle();
+        auto *box = sales->findChild<QLineEdit *>(QStringLiteral("pjmc"));
+        const auto type = [&](QChar c) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QCoreApplication::processEvents();
+        };
+        box->setFocus();
+        type(u'x');
+        for (int run = 0; run < options.runs; ++run) {
+            for (const QString &term : {QStringLiteral("刹车片"), QStringLiteral("jylq"),
+                                        QStringLiteral("滤芯"), QStringLiteral("sc")}) {
+                box->clear();
+                for (QChar c : term) {
+                    const double before = cpuMs();
+                    type(c);
+                    keystroke.ms << cpuMs() - before;
+                }
+            }
+        }
+        delete sales;
+        settle();
+    }
     print(f1);
     print(end);
     std::printf("%-40s %9.1f MB before, %.1f MB open, %.1f MB after closing\n", "resident memory",
@@ -326,6 +358,8 @@ int main(int argc, char **argv)
                 peakXlsx);
     print(pdf);
     std::printf("%-40s %9.1f MB above the resident size\n", "  peak memory of the PDF", peakPdf);
+    std::printf("%-40s %9.1f ms median, %.1f ms 95th percentile\n", keystroke.what,
+                bench::percentile(keystroke.ms, 0.5), bench::percentile(keystroke.ms, 0.95));
     data.close();
     return 0;
 }

@@ -51,6 +51,9 @@ void TestOrderImport::init()
     Part other;
     other.pjmc = QStringLiteral("机油滤清器");
     m_lines[1] = addLine(m_db, m_g, order, other, 5, 10);
+    // The order window that wrote the lines is closed: its lock is gone.
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("DELETE FROM TempTable WHERE zvcode = ?"), {order}).ok());
 }
 
 QStringList TestOrderImport::receiptLines() const
@@ -168,8 +171,7 @@ void TestOrderImport::lockedOrderIsLeftAlone()
     auto held = procedures::PR_TempTable_Zvne(m_db, order, m_g.ShopCode,
                                               {QStringLiteral("other-program"),
                                                QStringLiteral("192.168.1.20"),
-                                               QStringLiteral("B01"), QStringLiteral("李明")},
-                                              12);
+                                               QStringLiteral("B01"), QStringLiteral("李明")});
     SHOP_VERIFY_OK(held);
     const QStringList before = snapshot(m_db);
     auto r = order_import_whole(m_db, m_g, receipt, order);

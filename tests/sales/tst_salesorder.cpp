@@ -1235,80 +1235,78 @@ void TestSalesOrder::frameFollowsItsDescription()
     QCOMPARE(d->current()->windowTitle(), QStringLiteral("测试"));
     QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("测试(F1)"));
     QVERIFY(!d->find<QPushButton>(QStringLiteral("SpeedButton1"))->isVisible());
+}
 
-    // The open window renews its document's lock; when another program took the lock over while
-    // this one was cut off, the window says who has it, once, and writes nothing afterwards.
-    void TestSalesOrder::lockHeartbeat()
-    {
-        stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60,
-              100);
-        QVERIFY(d->open(QStringLiteral("XS_A")));
-        const QString zvcode = number();
-        QVERIFY(addPart(QStringLiteral("SCP"), QStringLiteral("1")));
-        auto *heartbeat = d->current()->findChild<QTimer *>(QStringLiteral("lockHeartbeat"));
-        QVERIFY(heartbeat);
-        QVERIFY(heartbeat->isActive());
-        QCOMPARE(heartbeat->interval(), 60 * 1000);
+// The open window renews its document's lock; when another program took the lock over while
+// this one was cut off, the window says who has it, once, and writes nothing afterwards.
+void TestSalesOrder::lockHeartbeat()
+{
+    stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 60, 100);
+    QVERIFY(d->open(QStringLiteral("XS_A")));
+    const QString zvcode = number();
+    QVERIFY(addPart(QStringLiteral("SCP"), QStringLiteral("1")));
+    auto *heartbeat = d->current()->findChild<QTimer *>(QStringLiteral("lockHeartbeat"));
+    QVERIFY(heartbeat);
+    QVERIFY(heartbeat->isActive());
+    QCOMPARE(heartbeat->interval(), 60 * 1000);
 
-        const QString age = QStringLiteral("SELECT claimed FROM TempTable WHERE zvcode = ?");
-        QVERIFY(d->exec(QStringLiteral("UPDATE TempTable SET claimed = claimed - 3600")));
-        const qint64 aged = d->query(age, {zvcode}).toLongLong();
-        heartbeat->setInterval(10);
-        QVERIFY(d->waitFor([&] { return d->query(age, {zvcode}).toLongLong() >= aged + 3600; }));
-        QVERIFY(d->unreadNotices().isEmpty());
+    const QString age = QStringLiteral("SELECT claimed FROM TempTable WHERE zvcode = ?");
+    QVERIFY(d->exec(QStringLiteral("UPDATE TempTable SET claimed = claimed - 3600")));
+    const qint64 aged = d->query(age, {zvcode}).toLongLong();
+    heartbeat->setInterval(10);
+    QVERIFY(d->waitFor([&] { return d->query(age, {zvcode}).toLongLong() >= aged + 3600; }));
+    QVERIFY(d->unreadNotices().isEmpty());
 
-        // Another program took the document over.
-        QVERIFY(d->exec(QStringLiteral("UPDATE TempTable SET token = 'other', myip = '10.0.0.9', "
-                                       "oper_name = '李强' WHERE zvcode = ?"),
-                        {zvcode}));
-        const QString lost =
-            docnotice::lockLost(zvcode, QStringLiteral("李强"), QStringLiteral("10.0.0.9"));
-        QVERIFY(d->waitFor([&] { return d->unreadNotices().contains(lost); }));
-        QVERIFY(d->expectNotice(lost));
-        QTest::qWait(50);
-        QVERIFY(d->unreadNotices().isEmpty());
-        QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_S, Qt::ControlModifier));
-        QVERIFY(d->expectNotice(lost));
-        QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode})
-                     .toString(),
-                 QStringLiteral("0"));
-    }
+    // Another program took the document over.
+    QVERIFY(d->exec(QStringLiteral("UPDATE TempTable SET token = 'other', myip = '10.0.0.9', "
+                                   "oper_name = '李强' WHERE zvcode = ?"),
+                    {zvcode}));
+    const QString lost =
+        docnotice::lockLost(zvcode, QStringLiteral("李强"), QStringLiteral("10.0.0.9"));
+    QVERIFY(d->waitFor([&] { return d->unreadNotices().contains(lost); }));
+    QVERIFY(d->expectNotice(lost));
+    QTest::qWait(50);
+    QVERIFY(d->unreadNotices().isEmpty());
+    QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_S, Qt::ControlModifier));
+    QVERIFY(d->expectNotice(lost));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("0"));
+}
 
-    // After a crash the restarted program (the same token) offers the user's unsaved document back
-    // when the window opens; Yes shows it with its lines.
-    void TestSalesOrder::unsavedDocumentOfferedBack()
-    {
-        const qint64 row = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                                 QStringLiteral("SCP"), 10, 60, 100);
-        const QString left = QStringLiteral("XS-20260101-001");
-        const Globals &g = d->globals();
-        QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, lxdh, "
-                                       "oper_zv, oper_no) VALUES (?, '0', '0', '2026-01-01', "
-                                       "'宏达汽修', '13800000000', ?, ?)"),
-                        {left, g.ShopCode, g.CurrentUserCode}));
-        QVERIFY(d->exec(
-            QStringLiteral("INSERT INTO SalesList (zvcode, glid_kc, pjbm, pjmc, sl, xsdj, "
-                           "kddj, oper_zv) VALUES (?, ?, 'BRK-1', '刹车片', 2, 100, 100, ?)"),
-            {left, row, g.ShopCode}));
-        QVERIFY(
-            d->exec(QStringLiteral("INSERT INTO TempTable (zvcode, oper_zv, myip, token, claimed) "
+// After a crash the restarted program (the same token) offers the user's unsaved document back
+// when the window opens; Yes shows it with its lines.
+void TestSalesOrder::unsavedDocumentOfferedBack()
+{
+    const qint64 row = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
+                             QStringLiteral("SCP"), 10, 60, 100);
+    const QString left = QStringLiteral("XS-20260101-001");
+    const Globals &g = d->globals();
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, lxdh, "
+                                   "oper_zv, oper_no) VALUES (?, '0', '0', '2026-01-01', "
+                                   "'宏达汽修', '13800000000', ?, ?)"),
+                    {left, g.ShopCode, g.CurrentUserCode}));
+    QVERIFY(
+        d->exec(QStringLiteral("INSERT INTO SalesList (zvcode, glid_kc, pjbm, pjmc, sl, xsdj, "
+                               "kddj, oper_zv) VALUES (?, ?, 'BRK-1', '刹车片', 2, 100, 100, ?)"),
+                {left, row, g.ShopCode}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO TempTable (zvcode, oper_zv, myip, token, claimed) "
                                    "VALUES (?, ?, ?, ?, 0)"),
                     {left, g.ShopCode, g.ComputerIP, g.InstanceToken}));
-        d->answer(docnotice::offerUnsaved(left, QStringLiteral("宏达汽修"), 1), true);
-        QVERIFY(d->open(QStringLiteral("XS_A")));
-        QCOMPARE(number(), left);
-        QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QStringLiteral("宏达汽修"));
-        QCOMPARE(d->find<QLineEdit>(QStringLiteral("dh"))->text(), QStringLiteral("13800000000"));
-        QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->rowCount(), 1);
-        QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE kd_bs = '0'")).toInt(),
-                 1);
-        QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_Escape));
-        QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd")); }));
-        QCOMPARE(
-            d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {left}).toString(),
-            QStringLiteral("1"));
-        QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable")).toInt(), 0);
-    }
+    d->answer(docnotice::offerUnsaved(left, QStringLiteral("宏达汽修"), 1), true);
+    QVERIFY(d->open(QStringLiteral("XS_A")));
+    QCOMPARE(number(), left);
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QStringLiteral("宏达汽修"));
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("dh"))->text(), QStringLiteral("13800000000"));
+    QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->rowCount(), 1);
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Sales WHERE kd_bs = '0'")).toInt(), 1);
+    QVERIFY(d->key(QStringLiteral("TForm_xs_xsd"), Qt::Key_Escape));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd")); }));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {left}).toString(),
+        QStringLiteral("1"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM TempTable")).toInt(), 0);
+}
 
-    SHOP_DB_TEST_MAIN(TestSalesOrder)
+SHOP_DB_TEST_MAIN(TestSalesOrder)
 #include "tst_salesorder.moc"
