@@ -220,7 +220,7 @@ void TestSystemWindows::rightsPage()
     QVERIFY(checked(d, QStringLiteral("zv3")));
     QVERIFY(d.press(QStringLiteral("But_qbxz")));
     QVERIFY(d.press(QStringLiteral("But_qbxz")));
-    for (const char *code : {"zv20", "zv3", "zv10", "zv1"}) {
+    for (const char *code : {"zv60", "zv3", "zv10", "zv2"}) {
         // The box's page is brought up first, as a user would.
         QCheckBox *box = d.find<QCheckBox>(QString::fromLatin1(code));
         for (int i = 0; i < pages->count(); ++i)
@@ -232,11 +232,11 @@ void TestSystemWindows::rightsPage()
     QVERIFY(d.expectNotice(QStringLiteral("用户权限设置成功！")));
     QCOMPARE(d.query(QStringLiteral("SELECT QX FROM TableUsers WHERE MC = ?"), {Driver::userName()})
                  .toString(),
-             QStringLiteral("*zv1*,*zv3*,*zv10*,*zv20*"));
-    QVERIFY(d.action(QStringLiteral("XT_A"))->isEnabled());
+             QStringLiteral("*zv2*,*zv3*,*zv10*,*zv60*"));
+    QVERIFY(d.action(QStringLiteral("XT_B"))->isEnabled());
     QVERIFY(d.action(QStringLiteral("XT_C"))->isEnabled());
-    QVERIFY(d.action(QStringLiteral("JH_A"))->isEnabled());
-    QVERIFY(!d.action(QStringLiteral("XT_B"))->isEnabled());
+    QVERIFY(d.action(QStringLiteral("KC_A"))->isEnabled());
+    QVERIFY(!d.action(QStringLiteral("XT_D"))->isEnabled());
     QVERIFY(!d.action(QStringLiteral("XS_A"))->isEnabled());
 
     // Nothing ticked for oneself: every guarded item goes off.
@@ -244,9 +244,9 @@ void TestSystemWindows::rightsPage()
     QVERIFY(d.press(QStringLiteral("But_qbxz")));
     QVERIFY(d.press(QStringLiteral("But_bcqx")));
     QVERIFY(d.expectNotice(QStringLiteral("用户权限设置成功！")));
-    QVERIFY(!d.action(QStringLiteral("XT_A"))->isEnabled());
+    QVERIFY(!d.action(QStringLiteral("XT_B"))->isEnabled());
     QVERIFY(!d.action(QStringLiteral("XT_C"))->isEnabled());
-    QVERIFY(!d.action(QStringLiteral("JH_A"))->isEnabled());
+    QVERIFY(!d.action(QStringLiteral("KC_A"))->isEnabled());
     QVERIFY(d.action(QStringLiteral("XT_G"))->isEnabled());
 }
 
