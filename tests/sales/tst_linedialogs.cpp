@@ -162,6 +162,9 @@ void TestLineDialogs::initTestCase()
     m_d = std::make_unique<Driver>(&m_windows);
     QVERIFY2(m_d->ready(), qPrintable(m_d->setupError()));
     QVERIFY(m_d->login());
+    // The test's own payment methods and account instead of a new installation's first ones.
+    QVERIFY(m_d->exec(
+        QStringLiteral("DELETE FROM DataDictionary WHERE lb IN ('付款方式', '收支帐户')")));
     QVERIFY(
         m_d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, szzh, oper_zv) VALUES "
                                  "('付款方式', '现金', '现金帐户', ?), "
