@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Dialect.h"
 #include "Sql.h"
+#include "SqlError.h"
 
 #include <QHash>
 
@@ -80,6 +81,10 @@ Status Transaction::commit()
         --st.depth;
     if (!m_outer)
         return {};
+    // The server ended the session under the transaction: it rolled everything back, and a
+    // COMMIT sent on a connection opened again would report a success that never was.
+    if (connection::isLost(m_db))
+        return Status::failure(sqlerror::message(sqlerror::Kind::ConnectionLost));
     if (st.failed) {
         run(m_db, QStringLiteral("ROLLBACK"));
         return Status::failure(QStringLiteral("操作失败,所有修改已撤销"));
@@ -98,9 +103,11 @@ void Transaction::rollback()
     State &st = states()[m_db.connectionName()];
     if (st.depth > 0)
         --st.depth;
-    if (m_outer)
-        run(m_db, QStringLiteral("ROLLBACK"));
-    else
+    if (m_outer) {
+        // Nothing to roll back on a connection whose server ended the session.
+        if (!connection::isLost(m_db))
+            run(m_db, QStringLiteral("ROLLBACK"));
+    } else
         st.failed = true; // the outer transaction must not commit a half-done operation
 }
 

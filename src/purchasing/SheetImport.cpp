@@ -1,6 +1,7 @@
 #include "SheetImport.h"
 
 #include "Dialect.h"
+#include "Documents.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "SheetReader.h"
@@ -191,6 +192,8 @@ Result<int> sheet_import(const QSqlDatabase &db, const Globals &g, const QString
     }();
     int added = 0;
     const Status done = inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, g, number); !held)
+            return held;
         for (const auto &line : lines) {
             QVariantList values{number};
             for (const QString &column : columns)

@@ -1,5 +1,6 @@
 #include "GridModel.h"
 
+#include "Connection.h"
 #include "Dialect.h"
 #include "Sql.h"
 
@@ -139,8 +140,12 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
     // must be among them, or the rows cannot be paged. Whatever the database refuses here is
     // left to the plain statement, which reports it.
     auto probe = sql::exec(db, paged.pageStatement(wanted, 0, 0), paged.boundValues());
-    if (!probe)
+    if (!probe) {
+        // A connection that lost its server: the user is told, nothing is tried again.
+        if (connection::isLost(db))
+            return Status::failure(probe.error());
         return std::nullopt;
+    }
     const QSqlRecord record = probe->record();
     QStringList fields;
     QList<int> types;
@@ -167,6 +172,8 @@ std::optional<Status> GridModel::setPaged(const QSqlDatabase &db, const PagedQue
     // The count and the greatest key in one statement: rows added later lie above that key and
     // stay out of every page until the list is read again.
     auto totals = sql::exec(db, paged.aggregateStatement(sums), paged.boundValues());
+    if (!totals && connection::isLost(db))
+        return Status::failure(totals.error());
     if (!totals || !totals->next())
         return std::nullopt; // e.g. a sum over a column the database cannot add up
     const int count = totals->value(0).toInt();

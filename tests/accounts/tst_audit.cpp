@@ -119,6 +119,7 @@ void TestAudit::salesKinds()
     line.sl = number.startsWith(u"XT") ? -3 : 3;
     line.th_bs = number.startsWith(u"XT") ? QStringLiteral("0") : QString();
     line.xsdj = line.kddj = 9;
+    QVERIFY(holdLock(m_db, m_g, number));
     SHOP_VERIFY_OK(sales_line_add(m_db, m_g, number, line));
     const int registered = value(m_db, QStringLiteral("SELECT COUNT(*) FROM StockBack")).toInt();
 

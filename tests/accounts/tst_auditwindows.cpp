@@ -50,6 +50,7 @@ void TestAuditWindows::purchaseAudit()
     line.ck = QStringLiteral("总仓");
     line.sl = 10;
     line.jhdj = 6;
+    QVERIFY(testdb::holdLock(d.db(), d.globals(), number));
     QVERIFY(receipt_line_add(d.db(), d.globals(), number, line).ok());
 
     QVERIFY(d.open(QStringLiteral("ZW_C_2")));
@@ -89,6 +90,7 @@ void TestAuditWindows::salesAudit()
     line.pjmc = QStringLiteral("刹车片");
     line.sl = 3;
     line.xsdj = line.kddj = 9;
+    QVERIFY(testdb::holdLock(d.db(), d.globals(), number));
     QVERIFY(sales_line_add(d.db(), d.globals(), number, line).ok());
     // Another computer audits it first: this one is told and its list refreshed.
     QVERIFY(d.open(QStringLiteral("ZW_C_1")));

@@ -175,6 +175,7 @@ void TestReconnect::windowsSurviveRestart()
     QVERIFY(d.type(QStringLiteral("zv_username"), Driver::userName()));
     QVERIFY(d.type(QStringLiteral("zv_password"), Driver::password()));
     QVERIFY(d.press(QStringLiteral("zv_ok")));
+    QVERIFY(d.waitFor([&] { return !d.messages().boxes().isEmpty(); }));
     QCOMPARE(d.messages().boxes().size(), 1);
     QVERIFY2(d.messages().boxes().first().text.startsWith(lost()),
              qPrintable(d.messages().boxes().first().text));
@@ -188,6 +189,7 @@ void TestReconnect::windowsSurviveRestart()
     QVERIFY(d.open(QStringLiteral("KC_A")));
     QVERIFY(m_server->restart());
     QVERIFY(d.press(QStringLiteral("searchButton")));
+    QVERIFY(d.waitFor([&] { return !d.messages().boxes().isEmpty(); }));
     QCOMPARE(d.messages().boxes().size(), 1);
     QVERIFY2(d.messages().boxes().first().text.startsWith(lost()),
              qPrintable(d.messages().boxes().first().text));

@@ -234,6 +234,7 @@ void TestStockEditing::batchOverTheListCondition()
     SHOP_VERIFY_OK(foreign);
     QVERIFY(foreign->next());
     const int foreignId = foreign->value(0).toInt();
+    foreign->finish();
     // The list's condition with its bound value, as the search built it.
     const StockSelection listed{QStringLiteral("pjmc LIKE ? AND bs = '0'"),
                                 {QStringLiteral("%刹车%")}};

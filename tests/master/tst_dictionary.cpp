@@ -40,6 +40,9 @@ void TestDictionary::initTestCase()
 {
     SHOP_VERIFY_OK(m_fx.setUp(QStringLiteral("dictionary")));
     m_fx.logIn(QStringLiteral("A01"), QStringLiteral("张三"), QStringLiteral("*"));
+    // The tests start from an empty dictionary, not from a new installation's first entries.
+    SHOP_VERIFY_OK(
+        Status::from(sql::exec(m_fx.db(), QStringLiteral("DELETE FROM DataDictionary"))));
 }
 
 void TestDictionary::init()

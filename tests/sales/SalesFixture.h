@@ -67,6 +67,9 @@ inline qint64 addLine(const QSqlDatabase &db, const Globals &g, const QString &n
     line.jhdj = 20.0;
     line.xsdj = xsdj;
     line.kddj = xsdj;
+    // The document window holds the document's lock while its lines are written.
+    if (!testdb::holdLock(db, g, number))
+        return 0;
     auto id = sales_line_add(db, g, number, line);
     if (!id)
         qWarning("%s", qPrintable(id.error()));
