@@ -304,9 +304,12 @@ int main(int argc, char **argv)
             return Status::failure(r.error());
         return Status::from(
             sql::exec(*db,
+                      // Unless the new installation's first entries brought it.
                       QStringLiteral("INSERT INTO DataDictionary (lb, mc, qcje, zmje, oper_zv) "
-                                     "VALUES ('收支帐户', ?, 0, 0, '@ZORVANE@')"),
-                      {kAccount}));
+                                     "SELECT '收支帐户', ?, 0, 0, '@ZORVANE@' WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM DataDictionary WHERE lb = '收支帐户' AND "
+                                     "mc = ? AND oper_zv = '@ZORVANE@')"),
+                      {kAccount, kAccount}));
     };
     const Status seeded = seed();
     connection::close(QStringLiteral("setup"));

@@ -83,8 +83,12 @@ bool generate(const QSqlDatabase &db, int stockRows, int lines)
             QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, oper_zv) "
                            "SELECT '客户' || i, 'KH' || i, '") +
             kShop + QStringLiteral("' FROM n"),
-        QStringLiteral("INSERT INTO DataDictionary (lb, mc, zmje, oper_zv) VALUES "
-                       "('收支帐户', '现金', 0, '") +
+        // The cash account, unless the new installation's first entries brought it.
+        QStringLiteral("INSERT INTO DataDictionary (lb, mc, zmje, oper_zv) SELECT '收支帐户', "
+                       "'现金', 0, '") +
+            kShop +
+            QStringLiteral("' WHERE NOT EXISTS (SELECT 1 FROM DataDictionary WHERE lb = '收支帐户' "
+                           "AND mc = '现金' AND oper_zv = '") +
             kShop + QStringLiteral("')"),
     };
     const char *what[] = {"stock rows", "earlier headers", "earlier lines", "customers",

@@ -135,9 +135,9 @@ void TestFirstRun::emptyPickListSaysWhereToFillIt()
     const QString hint = QStringLiteral(
         "付款方式列表是空的,请先在菜单【基础资料】→【数据字典】→【8.付款方式】中添加。");
     auto *fkfs = d.find<QComboBox>(QStringLiteral("fkfs"));
-    QCOMPARE(fkfs->lineEdit()->placeholderText(), hint);
+    QCOMPARE(fkfs->placeholderText(), hint);
     // The invoice types are there: no hint on their box.
-    QCOMPARE(d.find<QComboBox>(QStringLiteral("fplx"))->lineEdit()->placeholderText(), QString());
+    QCOMPARE(d.find<QComboBox>(QStringLiteral("fplx"))->placeholderText(), QString());
     QVERIFY(d.press(QStringLiteral("But_js")));
     QVERIFY(d.expectNotice(QStringLiteral("【付款方式】不能为空！\n") + hint));
     QVERIFY(d.window(QStringLiteral("TForm_xs_xsd_js")));
@@ -202,8 +202,9 @@ void TestFirstRun::stockQueryRangeOnOneRow()
     auto *range = d.find<QWidget>(QStringLiteral("sl_range"));
     QList<QWidget *> parts = {d.find<QWidget>(QStringLiteral("sl_from")),
                               d.find<QWidget>(QStringLiteral("sl_to"))};
+    QWidget *to = parts.last();
     for (QLabel *label : window->findChildren<QLabel *>())
-        if (label->buddy() == range || label->buddy() == parts.last())
+        if (label->buddy() == range || label->buddy() == to)
             parts << label;
     QCOMPARE(parts.size(), 4);
     const int row = parts.first()->mapTo(window, parts.first()->rect().center()).y();
