@@ -50,7 +50,7 @@ std::optional<SqlStatement> party_matches(Engine engine, const Globals &g, Party
 
 int stock_page_limit()
 {
-    return 1000;
+    return 200;
 }
 
 Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &g, PartSearchField field,
@@ -72,18 +72,34 @@ Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &g, Par
     search.orderByField = true;
     search.openingStockToo = true; // opening stock is sold like any other stock row
     search.limit = stock_page_limit();
-    auto found = run_stock_search(db, g.ShopCode, search, QStringLiteral("s.id"));
+    // The rows are read with every column the grid shows, in the search itself.
+    auto found = run_stock_search(db, g.ShopCode, search, stockColumns());
     if (!found)
         return Result<StockPage>::failure(found.error());
     QString in;
     QVariantList ids;
+    QStringList fields;
+    QList<QVariantList> rows;
+    rows.reserve(found->rows.size());
     for (const QSqlRecord &r : std::as_const(found->rows)) {
+        if (fields.isEmpty())
+            for (int i = 0; i < r.count(); ++i)
+                fields << r.fieldName(i);
+        QVariantList row;
+        row.reserve(r.count());
+        for (int i = 0; i < r.count(); ++i)
+            row << r.value(i);
+        rows << row;
         in += ids.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        ids << r.value(0).toLongLong();
+        ids << r.value(QStringLiteral("id")).toLongLong();
     }
     StockPage page = stockPage(
         g, ids.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("s.id IN (") + in + u')', ids,
         byName ? QStringLiteral("pjmc") : QStringLiteral("pjbm"));
+    if (!rows.isEmpty()) {
+        page.rows = std::move(rows);
+        page.fields = fields;
+    }
     page.locateField = byName ? QStringLiteral("pjmc_jm") : QStringLiteral("pjbm");
     page.locateText = text;
     return page;

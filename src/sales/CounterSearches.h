@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -45,11 +46,16 @@ struct StockPage
     SqlStatement query;
     QString locateField;
     QString locateText;
+    // The rows themselves when the search has read them already (a keystroke search): the grid
+    // shows them as they are, and `query` reads the same rows again when a line changed them.
+    std::optional<QList<QVariantList>> rows;
+    QStringList fields; // of `rows`
 
     bool closesList() const { return query.statement.isEmpty(); }
 };
 
-// How many rows a keystroke search lists at most (the first ones in the search order).
+// How many rows a keystroke search lists at most (the first ones in the search order), read in
+// the search itself.
 int stock_page_limit();
 
 // Typed into the part-name or part-code box: by system parameter pjcx either the box's search

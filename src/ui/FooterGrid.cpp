@@ -305,6 +305,12 @@ void FooterGrid::showRows(const QStringList &fields, QList<QVariantList> rows)
     setRows(fields, std::move(rows), QString(), QVariantList());
 }
 
+void FooterGrid::showRows(const QStringList &fields, QList<QVariantList> rows,
+                          const QString &statement, const QVariantList &values)
+{
+    setRows(fields, std::move(rows), statement, values);
+}
+
 void FooterGrid::setRows(const QStringList &fields, QList<QVariantList> rows,
                          const QString &statement, const QVariantList &values)
 {

@@ -84,6 +84,9 @@ public:
     // had returned them: `fields` in order, one list of values per row. The grid is open
     // without a statement afterwards (reload fails).
     void showRows(const QStringList &fields, QList<QVariantList> rows);
+    // Shows rows read elsewhere that `statement` with `values` reads again on reload().
+    void showRows(const QStringList &fields, QList<QVariantList> rows, const QString &statement,
+                  const QVariantList &values);
     // Runs the last loaded statement again and keeps the current row position (or the last row
     // when there are fewer rows now).
     Status reload(const QSqlDatabase &db);

@@ -101,6 +101,16 @@ QStringList TestSalesCounter::codesOf(const StockPage &page)
         return {QStringLiteral("<error %1>").arg(q.error())};
     while (q->next())
         codes << q->value(QStringLiteral("pjbm")).toString();
+    // Rows read by the search itself are the rows the statement reads again, in its order.
+    if (page.rows) {
+        QStringList shown;
+        const qsizetype code = page.fields.indexOf(QStringLiteral("pjbm"));
+        for (const QVariantList &row : *page.rows)
+            shown << row.value(code).toString();
+        if (shown != codes)
+            return {
+                QStringLiteral("<rows %1 differ from %2>").arg(shown.join(u','), codes.join(u','))};
+    }
     return codes;
 }
 

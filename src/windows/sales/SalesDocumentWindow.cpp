@@ -773,7 +773,11 @@ void SalesDocumentWindow::showStock(const StockPage &page)
         return;
     }
     m_stock->view()->setUpdatesEnabled(false);
-    const Status loaded = m_stock->load(session().db(), page.query.statement, page.query.values);
+    Status loaded;
+    if (page.rows)
+        m_stock->showRows(page.fields, *page.rows, page.query.statement, page.query.values);
+    else
+        loaded = m_stock->load(session().db(), page.query.statement, page.query.values);
     m_stock->view()->setUpdatesEnabled(true);
     if (database_ok(loaded) && !page.locateField.isEmpty())
         m_stock->locate(page.locateField, page.locateText);
