@@ -152,13 +152,7 @@ int main(int argc, char **argv)
     int rows = 200000;
     bench::Options options;
     options.runs = 5;
-    const bool parsed =
-        bench::parseOptions(app.arguments(), options, [&](const QStringList &args, int i) {
-            if (args[i] != u"--rows" || i + 1 >= args.size())
-                return -1;
-            rows = args[i + 1].toInt();
-            return i + 1;
-        });
+    const bool parsed = bench::parseOptionsWithRows(app.arguments(), options, rows);
     if (!parsed)
         return 2;
 

@@ -41,6 +41,16 @@ bool parseOptions(const QStringList &args, Options &options,
     return true;
 }
 
+bool parseOptionsWithRows(const QStringList &args, Options &options, int &rows)
+{
+    return parseOptions(args, options, [&](const QStringList &a, int i) {
+        if (a[i] != u"--rows" || i + 1 >= a.size())
+            return -1;
+        rows = a[i + 1].toInt();
+        return i + 1;
+    });
+}
+
 ServerParams serverParams(const Options &options, const QString &temporaryFolder)
 {
     ServerParams params;

@@ -27,6 +27,8 @@ struct Options
 // does not know the option. False (with the message printed) for an unknown option.
 bool parseOptions(const QStringList &args, Options &options,
                   const std::function<int(const QStringList &, int)> &other);
+// parseOptions with one more option of the benchmark's own: --rows N (the generated stock rows).
+bool parseOptionsWithRows(const QStringList &args, Options &options, int &rows);
 
 // The server or folder the options name; `temporaryFolder` is used for SQLite without --folder.
 ServerParams serverParams(const Options &options, const QString &temporaryFolder);

@@ -258,6 +258,20 @@ PGconn *connectionOf(const QSqlDatabase &db)
 
 } // namespace
 
+PgStatements::Outcome PgStatements::failure(PGresult *result)
+{
+    Outcome failed{nullptr, PgResult::messageOf(m_conn, result), stateOf(result)};
+    PQclear(result);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        forgetAll();
+        // The link is gone (the server went away): said as a connection failure, so that the
+        // connection is reopened before the next statement.
+        if (failed.sqlState.isEmpty())
+            failed.sqlState = QStringLiteral("08006");
+    }
+    return failed;
+}
+
 PgStatements::PgStatements(QObject *driver) : QObject(driver) {}
 
 PgStatements *PgStatements::of(const QSqlDatabase &db)
@@ -355,16 +369,7 @@ PgStatements::Outcome PgStatements::runPlain(const QString &statement)
             deallocateAll();
         return {result, {}, {}};
     }
-    Outcome failed{nullptr, PgResult::messageOf(m_conn, result), stateOf(result)};
-    PQclear(result);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        forgetAll();
-        // The link is gone (the server went away): said as a connection failure, so that the
-        // connection is reopened before the next statement.
-        if (failed.sqlState.isEmpty())
-            failed.sqlState = QStringLiteral("08006");
-    }
-    return failed;
+    return failure(result);
 }
 
 PGresult *PgStatements::send(const Entry &entry, bool prepared, const QList<QByteArray> &values,
@@ -490,14 +495,5 @@ PgStatements::Outcome PgStatements::execute(const QString &statement, const QVar
 
     if (succeeded(result))
         return {result, {}, {}};
-    Outcome failed{nullptr, PgResult::messageOf(m_conn, result), stateOf(result)};
-    PQclear(result);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        forgetAll();
-        // The link is gone (the server went away): said as a connection failure, so that the
-        // connection is reopened before the next statement.
-        if (failed.sqlState.isEmpty())
-            failed.sqlState = QStringLiteral("08006");
-    }
-    return failed;
+    return failure(result);
 }

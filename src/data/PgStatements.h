@@ -76,6 +76,9 @@ private:
     PGresult *send(const Entry &entry, bool prepared, const QList<QByteArray> &values,
                    const QList<bool> &nulls, const QList<int> &formats);
     Outcome runPlain(const QString &statement);
+    // The outcome of a failed `result` (cleared here); a connection that broke under it is
+    // forgotten and said as lost.
+    Outcome failure(PGresult *result);
 
     PGconn *m_conn = nullptr;
     int m_backendPid = 0;
