@@ -9,8 +9,7 @@
 
 struct Globals;
 
-// The lines of a sales-side document as its window shows them, with the running sums the
-// settlement reads.
+// The lines of a document as its window shows them, with the running sums the settlement reads.
 struct DocumentLines
 {
     QStringList fields;       // id, glid_kc, th_bs, pjbm, pjmc, pjmc_jm, cx, cd, dw, sl, xsdj, ...
@@ -23,7 +22,8 @@ struct DocumentLines
     int rowOf(qint64 lineId) const; // -1 when no line has that id
 };
 
-// The shop's lines of document `number`.
+// The shop's lines of document `number`: SalesList lines of a sales-side number, StorageList
+// lines (with every part field, and no sales or billing amounts) of a purchase-side one.
 Result<DocumentLines> document_lines(const QSqlDatabase &db, const Globals &globals,
                                      const QString &number);
 

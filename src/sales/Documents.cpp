@@ -496,13 +496,47 @@ Status DocumentModel::voidSalesDocument(const QSqlDatabase &db, const Globals &g
     });
 }
 
+Status DocumentModel::voidPurchaseDocument(const QSqlDatabase &db, const Globals &globals,
+                                           const QString &number)
+{
+    const auto kind = document_kind_of_number(number);
+    if (!kind || document_kind(*kind).headerTable != u"Storage")
+        return Status::failure(QStringLiteral("“%1”不是进货方的业务单号！").arg(number));
+    // A purchase return takes stock out by its own rules.
+    if (document_kind(*kind).effect == StockEffect::Issue)
+        return Status::failure(QStringLiteral("退货单由其窗口作废！"));
+    const QString shop = globals.ShopCode;
+    return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, globals, number); !held)
+            return held;
+        // The header goes first: an audit posting the document at this moment holds its row,
+        // and the lines are read once it has finished.
+        if (Status s = Status::from(sql::exec(
+                db, QStringLiteral("DELETE FROM Storage WHERE zvcode = ? AND oper_zv = ?"),
+                {number, shop}));
+            !s)
+            return s;
+        if (Status s = sales_posting::takeBackReceived(db, shop, number); !s)
+            return s;
+        if (Status s = Status::from(sql::exec(
+                db, QStringLiteral("DELETE FROM StorageList WHERE zvcode = ? AND oper_zv = ?"),
+                {number, shop}));
+            !s)
+            return s;
+        return procedures::PR_TempTable_Delete(db, number, shop, globals.InstanceToken);
+    });
+}
+
 Result<DocumentModel::Reserved> DocumentModel::voidDocument()
 {
     using R = Result<Reserved>;
-    if (!m_kind.salesSide())
-        return R::failure(QStringLiteral("入库方的单据由其窗口作废！"));
+    if (m_kind.effect == StockEffect::Count)
+        return R::failure(QStringLiteral("盘点单由其窗口作废！"));
     // The release and the void go together: when the void fails the document keeps its lock.
-    if (Status s = voidSalesDocument(m_db, m_globals, m_memory.zvcode); !s) {
+    const QString &number = m_memory.zvcode;
+    if (Status s = m_kind.salesSide() ? voidSalesDocument(m_db, m_globals, number)
+                                      : voidPurchaseDocument(m_db, m_globals, number);
+        !s) {
         noteLockState();
         return R::failure(s.error());
     }

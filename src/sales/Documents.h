@@ -226,7 +226,8 @@ public:
 
     // Void (after the window's confirmation): in one transaction put back the stock of the
     // posted lines, delete header and lines and release the lock, then reserve a new document.
-    // Sales-side kinds only (the purchase windows put stock back by their own rules).
+    // Sales-side kinds and the purchase-side kinds that receive or order (stocktakes and
+    // purchase returns have their own rules).
     Result<Reserved> voidDocument();
 
     // The void batch alone, for the number given, in one transaction: checks that this program
@@ -234,6 +235,12 @@ public:
     // header and lines, and releases the lock.
     static Status voidSalesDocument(const QSqlDatabase &db, const Globals &globals,
                                     const QString &number);
+
+    // The same for purchase-side document `number` (receipt, order, transfer in): what its posted
+    // lines brought into stock is taken back out (a receipt audited while it was open in its
+    // window), then header and lines are deleted and the lock released.
+    static Status voidPurchaseDocument(const QSqlDatabase &db, const Globals &globals,
+                                       const QString &number);
 
 private:
     // Whether this program holds the lock of the current number; kept in a list of the

@@ -14,16 +14,17 @@ QString movesStock(const QString &alias)
 namespace {
 
 // Adds to each stock row `sign` times the per-row sum of `quantity` over the document's lines
-// that satisfy `condition` (program constants). On PostgreSQL the rows are locked in id order
-// first, in the same statement, and `alsoLines` (an UPDATE of the document's lines with
-// `alsoValues`) runs in it too, seeing the lines as they were before; on SQLite it follows.
-Status moveStock(const QSqlDatabase &db, const QString &shop, const QString &number,
-                 const QString &sign, const QString &quantity, const QString &condition,
-                 const QString &alsoLines = {}, const QVariantList &alsoValues = {})
+// in `lineTable` that satisfy `condition` (program constants). On PostgreSQL the rows are locked
+// in id order first, in the same statement, and `alsoLines` (an UPDATE of the document's lines
+// with `alsoValues`) runs in it too, seeing the lines as they were before; on SQLite it follows.
+Status moveStock(const QSqlDatabase &db, const QString &lineTable, const QString &shop,
+                 const QString &number, const QString &sign, const QString &quantity,
+                 const QString &condition, const QString &alsoLines = {},
+                 const QVariantList &alsoValues = {})
 {
     const QString perRow = QStringLiteral("SELECT l.glid_kc, SUM(COALESCE(l.") + quantity +
-                           QStringLiteral(", 0)) AS q FROM SalesList l WHERE l.zvcode = ? AND "
-                                          "l.oper_zv = ? AND ") +
+                           QStringLiteral(", 0)) AS q FROM ") + lineTable +
+                           QStringLiteral(" l WHERE l.zvcode = ? AND l.oper_zv = ? AND ") +
                            condition + QStringLiteral(" GROUP BY l.glid_kc");
     const QString update = QStringLiteral("UPDATE Stock SET sl = COALESCE(Stock.sl, 0) ") + sign +
                            QStringLiteral(" m.q FROM ");
@@ -65,14 +66,23 @@ Status postLines(const QSqlDatabase &db, const QString &shop, const QString &num
                  const QString &khmc, const QString &zvdate)
 {
     // sl_x is already 0 for lines that do not go back into stock.
-    return moveStock(db, shop, number, QStringLiteral("-"), QStringLiteral("sl_x"),
-                     QStringLiteral("1 = 1"), markPosted(), {khmc, zvdate, number, shop});
+    return moveStock(db, QStringLiteral("SalesList"), shop, number, QStringLiteral("-"),
+                     QStringLiteral("sl_x"), QStringLiteral("1 = 1"), markPosted(),
+                     {khmc, zvdate, number, shop});
 }
 
 Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString &number)
 {
-    return moveStock(db, shop, number, QStringLiteral("+"), QStringLiteral("sl_s"),
+    return moveStock(db, QStringLiteral("SalesList"), shop, number, QStringLiteral("+"),
+                     QStringLiteral("sl_s"),
                      QStringLiteral("l.kd_bs = '1' AND ") + movesStock(QStringLiteral("l")));
+}
+
+Status takeBackReceived(const QSqlDatabase &db, const QString &shop, const QString &number)
+{
+    return moveStock(db, QStringLiteral("StorageList"), shop, number, QStringLiteral("-"),
+                     QStringLiteral("sl_s"),
+                     QStringLiteral("l.kd_bs = '1' AND l.glid_kc IS NOT NULL"));
 }
 
 Status markLinesPosted(const QSqlDatabase &db, const QString &shop, const QString &number,

@@ -6,9 +6,10 @@
 #include <QString>
 
 // The stock statements of sales-side documents (SalesList lines pointing at Stock rows by
-// `glid_kc`). Each is set-based: one statement for the whole document, whatever its number of
-// lines, and every quantity changes relative to the stored one, so that clients posting
-// documents on the same stock rows at once add up. Run them inside the caller's transaction.
+// `glid_kc`), and taking back what purchase-side lines brought in. Each is set-based: one statement
+// for the whole document, whatever its number of lines, and every quantity changes relative to the
+// stored one, so that clients posting documents on the same stock rows at once add up. Run them
+// inside the caller's transaction.
 namespace sales_posting {
 
 // The stock moves lock the stock rows they change in id order first, so that two documents
@@ -33,6 +34,10 @@ Status stampLines(const QSqlDatabase &db, const QString &shop, const QString &nu
 // Gives each stock row back the sum of what the document's posted lines took (`sl_s` of lines
 // in "1" that went out of stock: return lines kept out of stock, `th_bs` "1" to "3", took none).
 Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString &number);
+
+// Takes out of each stock row the sum of what the posted lines (`kd_bs` "1") of purchase-side
+// document `number` (StorageList) brought in (`sl_s`, into the row `glid_kc`).
+Status takeBackReceived(const QSqlDatabase &db, const QString &shop, const QString &number);
 
 // The condition on a SalesList line (alias given) that it moves stock when posted.
 QString movesStock(const QString &alias);

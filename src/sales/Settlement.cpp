@@ -53,8 +53,7 @@ Result<std::optional<DictionaryChoice>> payment_method(const QSqlDatabase &db, c
     return std::optional<DictionaryChoice>();
 }
 
-Result<SettlementStart> settlement_start(const QSqlDatabase &db, const Globals &g,
-                                         const DocumentMemory &memory, double pjje)
+Result<SettlementStart> settlement_defaults(const QSqlDatabase &db, const Globals &g, double pjje)
 {
     using R = Result<SettlementStart>;
     SettlementStart start;
@@ -73,6 +72,18 @@ Result<SettlementStart> settlement_start(const QSqlDatabase &db, const Globals &
         start.fplx = invoice->name;
         start.fplx_sl = dialect::parseNumber(invoice->bs).value_or(0.0);
     }
+    start.money.recompute();
+    return start;
+}
+
+Result<SettlementStart> settlement_start(const QSqlDatabase &db, const Globals &g,
+                                         const DocumentMemory &memory, double pjje)
+{
+    using R = Result<SettlementStart>;
+    auto defaults = settlement_defaults(db, g, pjje);
+    if (!defaults)
+        return defaults;
+    SettlementStart start = *defaults;
     if (docstate::settled(memory.old_kd_bs)) {
         auto q = sql::exec(db,
                            QStringLiteral("SELECT C_ysje, zvdate, fkfs, fkfs_bs, fplx, fplx_sl, "

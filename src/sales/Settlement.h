@@ -42,6 +42,12 @@ struct SettlementStart
     double fplx_sl = 0.0;
 };
 
+// The dictionary defaults of a settlement dialog: today, the default payment method (with its
+// flag and money account) and invoice type; freight, discount rate and discount at 0, 1 and 0;
+// the money fields computed. The purchase payment dialogs start here.
+Result<SettlementStart> settlement_defaults(const QSqlDatabase &db, const Globals &globals,
+                                            double pjje);
+
 // The dialog's start: the dictionary defaults, today and the default payment method's
 // account; for a document settled before (memory.old_kd_bs "2", "3" or "4") the date, payment,
 // invoice, account, salesman, shipping, packing and remark stored on its header. Freight,

@@ -408,6 +408,14 @@ QVariant FooterGrid::columnValue(int row, int column) const
     return m_model->columnValue(row, column);
 }
 
+void FooterGrid::setEditableColumn(const QString &field,
+                                   std::function<void(int row, const QString &text)> commit)
+{
+    m_model->setEditable(field, std::move(commit));
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+}
+
 void FooterGrid::setValue(int row, const QString &field, const QVariant &value)
 {
     m_model->setValue(row, field, value);

@@ -123,6 +123,11 @@ public:
     QVariant columnValue(int row, int column) const;
     // Changes a value kept in the grid (for windows that edit rows before writing them).
     void setValue(int row, const QString &field, const QVariant &value);
+    // Lets the user edit the column of `field` in place (typing starts an edit, as do F2 and a
+    // double-click); what was typed goes to `commit` (row, text), which keeps it with setValue
+    // or refuses it with a message.
+    void setEditableColumn(const QString &field,
+                           std::function<void(int row, const QString &text)> commit);
 
     int currentRow() const; // -1 when there is none
     void setCurrentRow(int row);

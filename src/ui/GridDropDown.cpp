@@ -24,6 +24,16 @@ GridDropDown::GridDropDown(QLineEdit *box, const QString &gridName,
     m_grid->view()->installEventFilter(this);
 }
 
+void GridDropDown::setBox(QLineEdit *box)
+{
+    if (box == m_box)
+        return;
+    hide();
+    m_box->removeEventFilter(this);
+    m_box = box;
+    m_box->installEventFilter(this);
+}
+
 bool GridDropDown::isShown() const
 {
     return m_grid->isVisible();

@@ -26,6 +26,11 @@ public:
                  int height = 207);
 
     FooterGrid *grid() const { return m_grid; }
+    // The box the grid drops under. One grid can serve several boxes (the part code and part
+    // name boxes of the purchase windows share their search grid): the box being typed in
+    // takes it over.
+    QLineEdit *box() const { return m_box; }
+    void setBox(QLineEdit *box);
     bool isShown() const;
 
     // Loads the grid and drops it down when it has rows; otherwise hides it. On failure the

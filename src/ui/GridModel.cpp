@@ -553,6 +553,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return displayText(index.row(), index.column());
+    case Qt::EditRole:
+        // Edited as text: the window reads what was typed.
+        return displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignment(index.column()));
     case Qt::BackgroundRole:
@@ -572,6 +575,32 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+void GridModel::setEditable(const QString &field,
+                            std::function<void(int row, const QString &text)> commit)
+{
+    m_editable.insert(field.toLower(), std::move(commit));
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < m_columns.size() &&
+        m_editable.contains(m_columns.at(index.column()).field.toLower()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.column() >= m_columns.size())
+        return false;
+    const auto commit = m_editable.constFind(m_columns.at(index.column()).field.toLower());
+    if (commit == m_editable.constEnd())
+        return false;
+    (*commit)(index.row(), value.toString());
+    return true;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -19,7 +19,8 @@
 // (rows given by a window, statements that cannot be paged), or the rows of a statement are
 // read a page at a time as they are asked for, with the count and footer sums from the
 // database: then only the most recently used pages are kept, whatever the row count.
-// Read-only for the view; values are found by field name ignoring case.
+// Read-only for the view unless a column is made editable; values are found by field name
+// ignoring case.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -64,6 +65,10 @@ public:
     void setValue(int row, const QString &field, const QVariant &value);
 
     void setComputed(const QString &field, std::function<QVariant(int)> value);
+    // The column of `field` can be edited in the view: what is typed goes to `commit` (row, text),
+    // which keeps it (setValue) or refuses it; the edit ends either way.
+    void setEditable(const QString &field,
+                     std::function<void(int row, const QString &text)> commit);
     void setRowColours(std::function<RowColours(int)> colours)
     {
         m_rowColours = std::move(colours);
@@ -79,6 +84,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
@@ -96,6 +103,7 @@ private:
     QStringList sumFields() const;
 
     QList<GridColumn> m_columns;
+    QHash<QString, std::function<void(int, const QString &)>> m_editable; // by field, lower case
     bool m_designed = false;
     QStringList m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> position

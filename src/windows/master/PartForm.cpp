@@ -11,6 +11,7 @@
 #include "PrintJobs.h"
 #include "Session.h"
 #include "SqlOrder.h"
+#include "Wubi.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -74,7 +75,8 @@ QList<PartFormField> part_fields(const QStringList &columns, const QHash<QString
     return out;
 }
 
-PartForm::PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent)
+PartForm::PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent,
+                   int perRow)
     : QWidget(parent), m_session(session), m_fields(fields)
 {
     auto *g = new QGridLayout(this);
@@ -99,14 +101,25 @@ PartForm::PartForm(Session &session, const QList<PartFormField> &fields, QWidget
         m_widgets.insert(f.column, w);
         auto *label = new QLabel(f.label);
         label->setBuddy(w);
-        g->addWidget(label, i / 2, (i % 2) * 2);
-        g->addWidget(w, i / 2, (i % 2) * 2 + 1);
+        g->addWidget(label, i / perRow, (i % perRow) * 2);
+        g->addWidget(w, i / perRow, (i % perRow) * 2 + 1);
         ++i;
     }
     if (QLineEdit *name = nameBox())
-        if (auto *initials = qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc_jm"))))
-            connect(name, &QLineEdit::textEdited, initials,
-                    [initials](const QString &text) { initials->setText(pinyin_initials(text)); });
+        connect(name, &QLineEdit::textEdited, this, [this](const QString &text) {
+            nameChanged(text);
+            Q_EMIT nameEdited(text);
+        });
+}
+
+void PartForm::nameChanged(const QString &name)
+{
+    if (auto *initials = qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc_jm"))))
+        initials->setText(pinyin_initials(name));
+    if (auto *wubi = qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc_wbjm")))) {
+        auto text = wubi_initials(m_session.db(), name);
+        wubi->setText(text ? *text : QString());
+    }
 }
 
 void PartForm::fillChoices()
@@ -147,8 +160,7 @@ void PartForm::readRecord(const PartBinding &binding) const
 void PartForm::typeName(const QString &name)
 {
     nameBox()->setText(name);
-    if (auto *initials = qobject_cast<QLineEdit *>(field(QStringLiteral("pjmc_jm"))))
-        initials->setText(pinyin_initials(name));
+    nameChanged(name);
 }
 
 QString PartForm::text(const QString &column) const

@@ -72,13 +72,15 @@ PartBinding stock_part_binding(Row &r, const QList<QPair<QString, double *>> &mo
                             moreNumbers);
 }
 
-// The part fields shared by the attribute and opening-stock dialogs, laid out two to a row and
-// named by their columns. The name's pinyin initials follow every edit of the name.
+// The part fields shared by the attribute, opening-stock and receipt forms, laid out `perRow`
+// to a row (two by default) and named by their columns. The name's pinyin initials (and its
+// Wubi initials, where the form has them) follow every edit of the name.
 class PartForm : public QWidget
 {
     Q_OBJECT
 public:
-    PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent = nullptr);
+    PartForm(Session &session, const QList<PartFormField> &fields, QWidget *parent = nullptr,
+             int perRow = 2);
 
     // Fills the choice boxes from the dictionary.
     void fillChoices();
@@ -94,7 +96,13 @@ public:
     // Puts a name in as if typed: its initials follow.
     void typeName(const QString &name);
 
+Q_SIGNALS:
+    // The name was edited (its initials have followed).
+    void nameEdited(const QString &name);
+
 private:
+    void nameChanged(const QString &name);
+
     Session &m_session;
     QList<PartFormField> m_fields;
     QHash<QString, QWidget *> m_widgets;

@@ -5,10 +5,8 @@
 #include "DocumentLines.h"
 #include "FooterGrid.h"
 #include "GridDropDown.h"
-#include "GridExport.h"
 #include "Messages.h"
 #include "Modal.h"
-#include "PartyRecords.h"
 #include "PinyinComboBox.h"
 #include "Rights.h"
 #include "SalesLines.h"
@@ -16,7 +14,6 @@
 #include "Session.h"
 #include "Settlement.h"
 #include "TForm_kc_pjtp.h"
-#include "TForm_kh_da.h"
 #include "TForm_xs_xsd_add.h"
 #include "TForm_xs_xsd_cjg.h"
 #include "TForm_xs_xsd_ckc.h"
@@ -25,7 +22,6 @@
 #include "TForm_xs_xsd_js.h"
 #include "TForm_xs_xsd_search.h"
 #include "TForm_xs_xsd_ydpj.h"
-#include "TForm_zl_sjzd.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -97,6 +93,31 @@ QLineEdit *labelled(QGridLayout *grid, int row, int column, const QString &label
     return box;
 }
 
+void place(QGridLayout *grid, int row, int column, const QString &label, QWidget *box,
+           QWidget *parent)
+{
+    grid->addWidget(new QLabel(label, parent), row, column);
+    grid->addWidget(box, row, column + 1);
+}
+
+PartyDocumentWindow::Setup setupOf(const DocumentWindowKind &kind, const BillingClerk &clerk)
+{
+    PartyDocumentWindow::Setup setup;
+    setup.kind = kind.kind;
+    setup.className = kind.className;
+    setup.caption = kind.caption;
+    setup.party = kind.party;
+    // The party box keeps its name on either side.
+    setup.partyBox = QStringLiteral("khmc");
+    setup.partyGrid = QStringLiteral("GridEh_khmc");
+    setup.linesGrid = QStringLiteral("GridEh_xsd");
+    setup.lineColumns = lineGridColumns(kind);
+    setup.oldRight = kind.oldRight;
+    setup.voidRight = kind.voidRight;
+    setup.maker = clerk.zdy;
+    return setup;
+}
+
 QColor parameterColour(const QString &text)
 {
     bool ok = false;
@@ -116,22 +137,14 @@ bool isEnter(const QKeyEvent *key)
 
 SalesDocumentWindow::SalesDocumentWindow(Session &session, const DocumentWindowKind &kind,
                                          const BillingClerk &clerk, QWidget *parent)
-    : DocumentWindow(session, parent), m_kind(kind), m_clerk(clerk), m_document(session, kind.kind)
+    : PartyDocumentWindow(session, setupOf(kind, clerk), parent), m_kind(kind), m_clerk(clerk)
 {
-    setObjectName(m_kind.className);
-    setCaption(m_kind.caption);
     if (m_clerk.zdy.isEmpty())
-        m_clerk.zdy = session.globals().CurrentUserName;
+        m_clerk.zdy = makerName();
     buildControls();
     buildMenus();
     buildKeys();
     setFixedSize(1016, 704);
-    // Creation reserves the number; the rest of the reset happens when the window shows.
-    auto reserved = m_document.reserve(m_khmc->text());
-    database_ok(reserved);
-    m_zvcode->setText(m_document.number());
-    m_zdy->setText(m_clerk.zdy);
-    startLockHeartbeat(DocumentModel::heartbeatSeconds);
 }
 
 SalesDocumentWindow::~SalesDocumentWindow() = default;
@@ -155,16 +168,12 @@ void SalesDocumentWindow::buildControls()
     m_search->setObjectName(QStringLiteral("But_search"));
     top->addWidget(m_search, 0, 8);
 
-    m_khmc =
-        labelled(top, 1, 0, customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"),
-                 QStringLiteral("khmc"), this);
-    m_dh = labelled(top, 1, 2, QStringLiteral("电话:"), QStringLiteral("dh"), this);
-    m_lxr = labelled(top, 1, 4, QStringLiteral("联系人:"), QStringLiteral("lxr"), this);
-    m_zdy = labelled(top, 1, 6, QStringLiteral("制单员:"), QStringLiteral("zdy"), this);
-    m_zdy->setReadOnly(true);
-    m_zvcode = labelled(top, 2, 0, QStringLiteral("业务单号:"), QStringLiteral("zvcode"), this);
-    m_zvcode->setReadOnly(true);
-    m_zvcode->setStyleSheet(QStringLiteral("color: red;"));
+    place(top, 1, 0, customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"), m_party,
+          this);
+    place(top, 1, 2, QStringLiteral("电话:"), m_phone, this);
+    place(top, 1, 4, QStringLiteral("联系人:"), m_contact, this);
+    place(top, 1, 6, QStringLiteral("制单员:"), m_maker, this);
+    place(top, 2, 0, QStringLiteral("业务单号:"), m_number, this);
 
     m_qkzje = new QLabel(this);
     m_qkzje->setObjectName(QStringLiteral("L_qkzje"));
@@ -217,9 +226,8 @@ void SalesDocumentWindow::buildControls()
         buttons->addWidget(b);
         return b;
     };
-    m_old = button(QStringLiteral("But_1"), QStringLiteral("旧单(&O)"));
-    m_old->setToolTip(QStringLiteral("快捷键:F8"));
-    m_void = button(QStringLiteral("But_2"), QStringLiteral("作废(&Z)"));
+    buttons->addWidget(m_old);
+    buttons->addWidget(m_void);
     m_edit = button(QStringLiteral("But_3"), QStringLiteral("修改配件(&E)"));
     m_delete = button(QStringLiteral("But_4"), QStringLiteral("删除配件(&D)"));
     m_settle = button(QStringLiteral("But_js"), m_kind.settleButton);
@@ -241,23 +249,10 @@ void SalesDocumentWindow::buildControls()
     m_stock->setSelectionColours(QColor(49, 106, 197), Qt::white);
     outer->addWidget(m_stock, 3);
 
-    m_lines = new FooterGrid(this);
-    m_lines->setObjectName(QStringLiteral("GridEh_xsd"));
-    m_lines->setColumns(lineGridColumns(m_kind));
-    m_lines->setComputedColumn(QStringLiteral("rno"), [](int row) { return QVariant(row + 1); });
     outer->addWidget(m_lines, 2);
-
-    // The party drop-down floats under the party box.
-    m_partyList = new GridDropDown(
-        m_khmc, QStringLiteral("GridEh_khmc"),
-        {GridColumn(QStringLiteral("khmc"),
-                    customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"), 24),
-         GridColumn(QStringLiteral("khdm"),
-                    customers ? QStringLiteral("客户代码") : QStringLiteral("供应商代码"), 12)});
 
     connect(m_search, &QPushButton::clicked, this, &SalesDocumentWindow::quickSearch);
     connect(m_old, &QPushButton::clicked, this, &SalesDocumentWindow::openOldDocument);
-    connect(m_void, &QPushButton::clicked, this, &SalesDocumentWindow::voidDocument);
     connect(m_edit, &QPushButton::clicked, this, &SalesDocumentWindow::editLine);
     connect(m_delete, &QPushButton::clicked, this, &SalesDocumentWindow::deleteLine);
     connect(m_settle, &QPushButton::clicked, this, &SalesDocumentWindow::settle);
@@ -268,8 +263,6 @@ void SalesDocumentWindow::buildControls()
     for (QPushButton *b : {m_history, m_orders, m_purchases})
         b->setEnabled(false);
 
-    connect(m_khmc, &QLineEdit::textEdited, this, &SalesDocumentWindow::customerTextChanged);
-    connect(m_partyList, &GridDropDown::chosen, this, &SalesDocumentWindow::chooseCustomer);
     connect(m_pjmc, &QLineEdit::textEdited, this,
             [this](const QString &t) { typedSearch(PartSearchField::pjmc, t); });
     connect(m_pjbm, &QLineEdit::textEdited, this,
@@ -281,12 +274,8 @@ void SalesDocumentWindow::buildControls()
     connect(m_stock, &FooterGrid::loaded, this, &SalesDocumentWindow::stockRowChanged);
     connect(m_lines, &FooterGrid::activated, this, [this](int) { editLine(); });
 
-    // Home reaches the party box from every text box, which would otherwise take the key for
-    // its own cursor.
-    for (QLineEdit *box : findChildren<QLineEdit *>())
-        if (box != m_khmc)
-            box->installEventFilter(this);
-    for (QWidget *w : {static_cast<QWidget *>(m_khmc), static_cast<QWidget *>(m_stock->view())})
+    watchHomeKey();
+    for (QWidget *w : {static_cast<QWidget *>(m_party), static_cast<QWidget *>(m_stock->view())})
         w->installEventFilter(this);
 }
 
@@ -301,35 +290,24 @@ void SalesDocumentWindow::buildMenus()
     m_commands->addSeparator();
     auto item = [this](QMenu *menu, const QString &name, const QString &text,
                        const QKeySequence &keys, void (SalesDocumentWindow::*slot)()) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!keys.isEmpty()) {
-            a->setShortcut(keys);
-            a->setShortcutContext(Qt::WindowShortcut);
-            addAction(a);
-        }
+        std::function<void()> run;
         if (slot)
-            connect(a, &QAction::triggered, this, slot);
-        else
-            a->setEnabled(false); // its window is not in the program yet
-        menu->addAction(a);
-        return a;
+            run = [this, slot] { (this->*slot)(); };
+        return commandItem(menu, name, text, keys, std::move(run));
     };
     item(m_commands, QStringLiteral("N_locate"), QStringLiteral("3.定位查询        Ctrl+F"),
          QKeySequence(Qt::CTRL | Qt::Key_F), &SalesDocumentWindow::locateLine);
     item(m_commands, QStringLiteral("N_dictionary"), QStringLiteral("4.数据字典        Ctrl+J"),
          QKeySequence(Qt::CTRL | Qt::Key_J), &SalesDocumentWindow::openDictionary);
     item(m_commands, QStringLiteral("N_customers"), QStringLiteral("5.客户档案        Ctrl+D"),
-         QKeySequence(Qt::CTRL | Qt::Key_D), &SalesDocumentWindow::openCustomers);
+         QKeySequence(Qt::CTRL | Qt::Key_D), &SalesDocumentWindow::openPartyRecords);
     item(m_commands, QStringLiteral("N_export"), QStringLiteral("6.导出EXCEL       Ctrl+X"),
          QKeySequence(Qt::CTRL | Qt::Key_X), &SalesDocumentWindow::exportLines);
     m_commands->addSeparator();
     // The customer's sales history (F12) opens a window that is not in the program yet.
     item(m_commands, QStringLiteral("N_history"), QStringLiteral("7.销售历史(所有客户) F12"),
          QKeySequence(Qt::Key_F12), nullptr);
-    connect(m_menuButton, &QPushButton::clicked, this, [this] {
-        m_commands->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
-    });
+    dropDownMenu(m_menuButton, m_commands);
 
     // The stock grid's pop-up menu.
     m_stockMenu = new QMenu(this);
@@ -362,12 +340,7 @@ void SalesDocumentWindow::buildMenus()
 void SalesDocumentWindow::buildKeys()
 {
     auto key = [this](const QString &name, const QKeySequence &keys, std::function<void()> run) {
-        auto *a = new QAction(this);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, std::move(run));
-        addAction(a);
+        keyAction(name, keys, std::move(run));
     };
     key(QStringLiteral("K_quickSearch"), QKeySequence(Qt::CTRL | Qt::Key_Return),
         [this] { quickSearch(); });
@@ -380,7 +353,7 @@ void SalesDocumentWindow::buildKeys()
     key(QStringLiteral("K_linesFocus"), QKeySequence(Qt::Key_PageDown),
         [this] { m_lines->view()->setFocus(); });
     key(QStringLiteral("K_customerFocus"), QKeySequence(Qt::Key_Home),
-        [this] { m_khmc->setFocus(); });
+        [this] { m_party->setFocus(); });
     auto focusBox = [this](QWidget *box) {
         box->setFocus();
         if (auto *line = qobject_cast<QLineEdit *>(box))
@@ -409,7 +382,7 @@ void SalesDocumentWindow::firstShow()
     m_stock->setLayoutStore(s.tempIni(QStringLiteral("GridColumns.ini")),
                             objectName() + QStringLiteral(".GridEh_kc"));
     applyClerk();
-    reloadLines();
+    loadLines();
     m_costVisible = false;
     m_stock->setColumnHidden(QStringLiteral("jhdj"), true);
     database_ok(combobox_fill(s.db(), s.globals(), QStringLiteral("DataDictionary"),
@@ -441,36 +414,14 @@ void SalesDocumentWindow::firstShow()
     else if (ckjd == u"2")
         m_pjmc->setFocus();
     else
-        m_khmc->setFocus();
+        m_party->setFocus();
     recoverUnsaved();
-}
-
-void SalesDocumentWindow::recoverUnsaved()
-{
-    auto opened = m_document.recoverUnsaved(party());
-    if (!database_ok(opened) || !opened->has_value())
-        return;
-    const OpenedDocument &doc = **opened;
-    m_zvcode->setText(doc.zvcode);
-    m_khmc->setText(doc.party.name);
-    m_dh->setText(doc.party.phone);
-    m_lxr->setText(doc.party.contact);
-    m_zdy->setText(doc.party.clerk.isEmpty() ? m_clerk.zdy : doc.party.clerk);
-    m_old->setText(QStringLiteral("取消(&O)"));
-    reloadLines();
-}
-
-void SalesDocumentWindow::refreshDocumentLock()
-{
-    database_ok(m_document.refreshLock());
 }
 
 void SalesDocumentWindow::applyRights()
 {
-    const QString &rights = session().globals().UserRights;
-    m_old->setEnabled(right_held(rights, m_kind.oldRight));
-    m_void->setEnabled(right_held(rights, m_kind.voidRight));
-    m_urgent->setEnabled(right_held(rights, m_kind.urgentRight));
+    applyDocumentRights();
+    m_urgent->setEnabled(right_held(session().globals().UserRights, m_kind.urgentRight));
 }
 
 void SalesDocumentWindow::applyClerk()
@@ -481,59 +432,30 @@ void SalesDocumentWindow::applyClerk()
 
 // --- document commands ------------------------------------------------------------------------
 
-DocumentParty SalesDocumentWindow::party() const
-{
-    return DocumentParty{m_khmc->text(), m_dh->text(), m_lxr->text(), m_zdy->text()};
-}
-
 void SalesDocumentWindow::resetForNewDocument()
 {
-    m_zvcode->setText(m_document.number());
+    PartyDocumentWindow::resetForNewDocument();
     m_pjmc->clear();
     m_pjbm->clear();
     m_cx->reset();
     m_txm->clear();
     setPriceLevel(QString());
-    m_khmc->clear();
-    m_dh->clear();
-    m_lxr->clear();
-    m_zdy->setText(m_clerk.zdy);
     m_qkzje->clear();
     m_xsdj->clear();
     m_jhdj->clear();
-    m_old->setText(QStringLiteral("旧单(&O)"));
     m_stock->clear();
-    reloadLines();
-    m_partyList->hide();
-}
-
-void SalesDocumentWindow::showReserved(const Result<DocumentModel::Reserved> &reserved)
-{
-    if (!database_ok(reserved))
-        return;
-    m_zvcode->setText(m_document.number());
-    if (*reserved == DocumentModel::Reserved::Ready)
-        resetForNewDocument();
-    else
-        reloadLines();
-}
-
-bool SalesDocumentWindow::closeDocument()
-{
-    database_ok(m_document.close(party()));
-    return true;
 }
 
 void SalesDocumentWindow::newDocument()
 {
-    auto result = m_document.newDocument(party());
+    auto result = document().newDocument(party());
     if (database_ok(result) && result->has_value())
         showReserved(**result);
 }
 
 void SalesDocumentWindow::saveDocument()
 {
-    database_ok(m_document.save(party()));
+    database_ok(document().save(party()));
 }
 
 void SalesDocumentWindow::openOldDocument()
@@ -542,25 +464,13 @@ void SalesDocumentWindow::openOldDocument()
     // program yet. F8 goes through the same right as the button.
     if (!m_old->isEnabled())
         return;
-    if (m_document.memory().isOld())
-        showReserved(m_document.leaveOld(party()));
-}
-
-void SalesDocumentWindow::afterSettlement()
-{
-    showReserved(m_document.next(m_khmc->text()));
+    if (memory().isOld())
+        leaveOldDocument();
 }
 
 void SalesDocumentWindow::voidDocument()
 {
-    if (!hasLineRow() || !m_void->isEnabled())
-        return;
-    if (!msg::confirm(docnotice::confirmVoid(m_document.number())))
-        return;
-    const auto result = m_document.voidDocument();
-    showReserved(result);
-    if (!result)
-        reloadLines();
+    PartyDocumentWindow::voidDocument();
     if (m_stock->isOpen())
         reloadStock();
 }
@@ -569,9 +479,9 @@ void SalesDocumentWindow::settle()
 {
     if (!hasLineRow())
         return;
-    if (m_khmc->text().trimmed().isEmpty()) {
+    if (partyName().isEmpty()) {
         msg::notice(settlenotice::noCustomer());
-        m_khmc->setFocus();
+        m_party->setFocus();
         return;
     }
     openModal(createSettlementDialog());
@@ -632,11 +542,6 @@ QString SalesDocumentWindow::moneyText(double amount)
 
 // --- SalesLineHost ------------------------------------------------------------------------------
 
-QString SalesDocumentWindow::customerName() const
-{
-    return m_khmc->text().trimmed();
-}
-
 double SalesDocumentWindow::proposedPrice(qint64 stockId) const
 {
     const Session &s = session();
@@ -647,29 +552,6 @@ double SalesDocumentWindow::proposedPrice(qint64 stockId) const
 qint64 SalesDocumentWindow::currentStockId() const
 {
     return hasStockRow() ? m_stock->currentValue(QStringLiteral("id")).toLongLong() : 0;
-}
-
-qint64 SalesDocumentWindow::currentLineId() const
-{
-    return hasLineRow() ? m_lines->currentValue(QStringLiteral("id")).toLongLong() : 0;
-}
-
-void SalesDocumentWindow::reloadLines(qint64 selectLineId)
-{
-    const Session &s = session();
-    auto lines = document_lines(s.db(), s.globals(), m_document.number());
-    if (!database_ok(lines)) {
-        m_lines->clear();
-        m_sumXsje = m_sumKdje = m_sumJhje = 0.0;
-        return;
-    }
-    m_sumXsje = lines->xsje;
-    m_sumKdje = lines->kdje;
-    m_sumJhje = lines->jhje;
-    const int selected = selectLineId != 0 ? lines->rowOf(selectLineId) : -1;
-    m_lines->showRows(lines->fields, std::move(lines->rows));
-    if (selected >= 0)
-        m_lines->setCurrentRow(selected);
 }
 
 void SalesDocumentWindow::reloadStock()
@@ -697,23 +579,14 @@ void SalesDocumentWindow::focusSearchBox()
 
 // --- customer box -------------------------------------------------------------------------------
 
-void SalesDocumentWindow::customerTextChanged(const QString &text)
+void SalesDocumentWindow::partyCleared()
 {
-    const Session &s = session();
-    const auto matches = party_matches(engineOf(s.db()), s.globals(), m_kind.party, text);
-    if (!matches) {
-        // The party is gone: so are its phone, contact and debt, and the last price to it.
-        m_partyList->hide();
-        m_dh->clear();
-        m_lxr->clear();
-        m_qkzje->clear();
-        stockRowChanged();
-        return;
-    }
-    database_ok(m_partyList->load(s.db(), matches->statement, matches->values));
+    // The debt and the last price to the customer go with it.
+    m_qkzje->clear();
+    stockRowChanged();
 }
 
-void SalesDocumentWindow::chooseCustomer(int row)
+void SalesDocumentWindow::partyChosen(int row)
 {
     FooterGrid *list = m_partyList->grid();
     if (row < 0 || row >= list->rowCount())
@@ -731,28 +604,24 @@ void SalesDocumentWindow::chooseCustomer(int row)
     }
     m_qkzje->setText(credit->debt ? moneyText(*credit->debt) : QString());
     if (m_kind.creditCheck && credit->overLimit()) {
-        m_khmc->setText(name);
+        m_party->setText(name);
         m_partyList->hide();
         msg::notice(settlenotice::overCreditLimit());
         refuseCustomer();
         return;
     }
-    m_khmc->setText(name);
-    m_dh->setText(list->value(row, QStringLiteral("lxdh")).toString());
-    m_lxr->setText(list->value(row, QStringLiteral("lxr")).toString());
+    PartyDocumentWindow::partyChosen(row);
     setPriceLevel(customer_price_level(list->value(row, QStringLiteral("sjbz")).toString()));
-    m_khmc->setFocus();
-    m_partyList->hide();
     stockRowChanged();
 }
 
 void SalesDocumentWindow::refuseCustomer()
 {
     // The box is emptied: nothing of an earlier customer stays beside it.
-    m_khmc->clear();
-    m_dh->clear();
-    m_lxr->clear();
-    m_khmc->setFocus();
+    m_party->clear();
+    m_phone->clear();
+    m_contact->clear();
+    m_party->setFocus();
     stockRowChanged();
 }
 
@@ -861,18 +730,18 @@ void SalesDocumentWindow::toggleCostColumn()
 bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
-        return DocumentWindow::eventFilter(watched, event);
+        return PartyDocumentWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const int k = key->key();
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 
-    if (watched == m_khmc) {
+    if (watched == m_party) {
         if (k == Qt::Key_0 && plain) {
-            m_khmc->setReadOnly(true);
-            openAdvancedSearch([this] { m_khmc->setReadOnly(false); });
+            m_party->setReadOnly(true);
+            openAdvancedSearch([this] { m_party->setReadOnly(false); });
             return true;
         }
-        return DocumentWindow::eventFilter(watched, event);
+        return PartyDocumentWindow::eventFilter(watched, event);
     }
     if (watched == m_stock->view()) {
         if (k == Qt::Key_Space) {
@@ -883,11 +752,7 @@ bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event)
             openAdvancedSearch();
             return true;
         }
-        return DocumentWindow::eventFilter(watched, event);
-    }
-    if (k == Qt::Key_Home && key->modifiers() == Qt::NoModifier) {
-        m_khmc->setFocus();
-        return true;
+        return PartyDocumentWindow::eventFilter(watched, event);
     }
     if (watched == m_pjmc || watched == m_pjbm) {
         if (isEnter(key)) {
@@ -904,7 +769,7 @@ bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event)
         if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Space)
             return true;
     }
-    return DocumentWindow::eventFilter(watched, event);
+    return PartyDocumentWindow::eventFilter(watched, event);
 }
 
 // --- commands on the stock row ------------------------------------------------------------------
@@ -914,18 +779,12 @@ bool SalesDocumentWindow::hasStockRow() const
     return m_stock->isOpen() && m_stock->hasRows() && m_stock->currentRow() >= 0;
 }
 
-bool SalesDocumentWindow::hasLineRow() const
-{
-    return m_lines->isOpen() && m_lines->hasRows();
-}
-
 void SalesDocumentWindow::addLine()
 {
-    if (!hasStockRow() || !m_document.hasNumber())
+    if (!hasStockRow() || !document().hasNumber())
         return;
     const Session &s = session();
-    auto already =
-        document_has_stock_line(s.db(), s.globals(), m_document.number(), currentStockId());
+    auto already = document_has_stock_line(s.db(), s.globals(), number(), currentStockId());
     if (!database_ok(already))
         return;
     if (*already && !msg::confirm(QStringLiteral("此配件己经被添加，是否确认再次添加此配件！")))
@@ -970,7 +829,7 @@ void SalesDocumentWindow::reservePart()
 
 void SalesDocumentWindow::urgentPart()
 {
-    if (m_kind.urgentDialog.isEmpty() || !m_urgent->isEnabled() || !m_document.hasNumber())
+    if (m_kind.urgentDialog.isEmpty() || !m_urgent->isEnabled() || !document().hasNumber())
         return;
     openModal(new TForm_xs_xsd_jj(session(), *this, this));
 }
@@ -1004,43 +863,9 @@ void SalesDocumentWindow::deleteLine()
     if (!msg::confirm(QStringLiteral("您是否确认删除所选中的配件！")))
         return;
     const Session &s = session();
-    const Status removed =
-        sales_line_delete(s.db(), s.globals(), m_document.number(), currentLineId());
+    const Status removed = sales_line_delete(s.db(), s.globals(), number(), currentLineId());
     database_ok(removed);
     reloadLines();
     if (m_stock->isOpen())
         reloadStock();
-}
-
-void SalesDocumentWindow::locateLine()
-{
-    if (!hasLineRow())
-        return;
-    const auto typed = input_box(QStringLiteral("配件查询"), QStringLiteral("请输入配件简码："));
-    if (!typed || typed->trimmed().isEmpty())
-        return;
-    m_lines->locate(QStringLiteral("pjmc_jm"), typed->trimmed());
-    m_lines->view()->setFocus();
-}
-
-void SalesDocumentWindow::exportLines()
-{
-    if (!hasLineRow())
-        return;
-    grid_export(*m_lines);
-}
-
-// --- other windows ------------------------------------------------------------------------------
-
-void SalesDocumentWindow::openDictionary()
-{
-    openModal(new TForm_zl_sjzd(session(), 0, this));
-}
-
-void SalesDocumentWindow::openCustomers()
-{
-    openModal(new TForm_kh_da(session(),
-                              m_kind.party == PartySide::Customer ? parties::Kind::Customer
-                                                                  : parties::Kind::Supplier,
-                              this));
 }

@@ -2,15 +2,14 @@
 
 #include "Billing.h"
 #include "CounterSearches.h"
-#include "DocumentWindow.h"
 #include "DocumentWindowKind.h"
 #include "Documents.h"
+#include "PartyDocumentWindow.h"
 #include "SalesLineHost.h"
 
 #include <functional>
 
 class FooterGrid;
-class GridDropDown;
 class PinyinComboBox;
 class QButtonGroup;
 class QDialog;
@@ -23,7 +22,7 @@ class QPushButton;
 // return): the customer box with its drop-down, the part searches over the stock grid, the
 // document's lines, the price levels and the document commands. What differs between the kinds
 // comes from their description; a window of a kind is this frame built from its description.
-class SalesDocumentWindow : public DocumentWindow, public SalesLineHost
+class SalesDocumentWindow : public PartyDocumentWindow, public SalesLineHost
 {
     Q_OBJECT
 public:
@@ -34,29 +33,19 @@ public:
     ~SalesDocumentWindow() override;
 
     // --- SalesLineHost ------------------------------------------------------------------------
-    const DocumentMemory &documentMemory() const override { return m_document.memory(); }
+    const DocumentMemory &documentMemory() const override { return memory(); }
     const DocumentWindowKind &windowKind() const override { return m_kind; }
-    QString customerName() const override;
+    QString customerName() const override { return partyName(); }
     QString priceLevel() const override { return m_priceLevel; }
     double proposedPrice(qint64 stockId) const override;
     const BillingClerk &billingClerk() const override { return m_clerk; }
     bool costVisible() const override { return m_costVisible; }
     qint64 currentStockId() const override;
-    qint64 currentLineId() const override;
-    void reloadLines(qint64 selectLineId = 0) override;
+    qint64 currentLineId() const override { return selectedLineId(); }
+    void reloadLines(qint64 selectLineId = 0) override { loadLines(selectLineId); }
     void reloadStock() override;
     void focusSearchBox() override;
     QWidget *hostWidget() override { return this; }
-
-    // The running sums of the lines (the settlement reads them).
-    double linesXsje() const { return m_sumXsje; }
-    double linesKdje() const { return m_sumKdje; }
-    double linesJhje() const { return m_sumJhje; }
-    // The party boxes as the header stores them.
-    DocumentParty party() const;
-
-    // After a settlement: release the settled document and reserve the next one.
-    void afterSettlement();
 
     // The Ctrl+H notice.
     static QString shortcutText();
@@ -73,28 +62,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     void settle() override;
-    bool closeDocument() override;
     void newDocument() override;
     void saveDocument() override;
     void openOldDocument() override;
     QString shortcutNotice() const override { return shortcutText(); }
-    void refreshDocumentLock() override;
+
+    void resetForNewDocument() override;
+    void voidDocument() override;
+    void partyCleared() override;
+    void partyChosen(int row) override;
 
 private:
     void buildControls();
     void buildMenus();
     void buildKeys();
-    void resetForNewDocument();
-    // Shows the number the document model reserved; a ready one resets the window.
-    void showReserved(const Result<DocumentModel::Reserved> &reserved);
     void applyClerk();
     void applyRights();
-    // Offers back a document this user left unsaved when the program ended abnormally.
-    void recoverUnsaved();
 
-    // Customer box and its drop-down.
-    void customerTextChanged(const QString &text);
-    void chooseCustomer(int row);
     // A chosen customer was refused: the party boxes are emptied.
     void refuseCustomer();
     void setPriceLevel(const QString &level);
@@ -124,23 +108,12 @@ private:
     // Line commands.
     void editLine();
     void deleteLine();
-    void locateLine();
-    void exportLines();
-    void voidDocument();
 
-    // Other windows.
-    void openDictionary();
-    void openCustomers();
     bool hasStockRow() const;
-    bool hasLineRow() const;
 
     const DocumentWindowKind &m_kind;
     BillingClerk m_clerk;
-    DocumentModel m_document;
     bool m_costVisible = false;
-    double m_sumXsje = 0.0;
-    double m_sumKdje = 0.0;
-    double m_sumJhje = 0.0;
     QString m_priceLevel; // "A".."D", "" plain
 
     QLineEdit *m_pjmc;
@@ -148,18 +121,10 @@ private:
     PinyinComboBox *m_cx;
     QLineEdit *m_txm;
     QPushButton *m_search;
-    QLineEdit *m_khmc;
-    GridDropDown *m_partyList;
-    QLineEdit *m_dh;
-    QLineEdit *m_lxr;
-    QLineEdit *m_zdy;
-    QLineEdit *m_zvcode;
     QLabel *m_qkzje;
     QLabel *m_xsdj;
     QLabel *m_jhdj;
     QButtonGroup *m_levels;
-    QPushButton *m_old;        // But_1
-    QPushButton *m_void;       // But_2
     QPushButton *m_edit;       // But_3
     QPushButton *m_delete;     // But_4
     QPushButton *m_menuButton; // But_5
@@ -172,5 +137,4 @@ private:
     QMenu *m_commands;
     QMenu *m_stockMenu;
     FooterGrid *m_stock;
-    FooterGrid *m_lines;
 };

@@ -1,315 +1,68 @@
 #include "TForm_xs_xsd_js.h"
 
 #include "DatabaseError.h"
-#include "Designer.h"
-#include "Dialect.h"
-#include "Dictionary.h"
-#include "DocumentWindowKind.h"
-#include "FocusChain.h"
-#include "Messages.h"
-#include "MoneyEdit.h"
-#include "MoneyPanel.h"
-#include "PinyinComboBox.h"
 #include "PrintJobs.h"
-#include "Printing.h"
 #include "SalesDocumentWindow.h"
 #include "Session.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTime>
-#include <QVBoxLayout>
 
 namespace {
 
-PinyinComboBox *pickList(const QString &name, bool pickOnly, QWidget *parent)
+SettlementDialog::Setup setupOf(const SalesDocumentWindow &window)
 {
-    auto *box = new PinyinComboBox(parent);
-    box->setObjectName(name);
-    box->setPickOnly(pickOnly);
-    return box;
+    const DocumentWindowKind &kind = window.windowKind();
+    SettlementDialog::Setup setup;
+    setup.className = kind.settleDialog;
+    setup.caption = kind.settleCaption;
+    setup.settleButton = kind.settleButton;
+    setup.partyLabel = QStringLiteral("客户名称:");
+    setup.partyBox = QStringLiteral("khmc");
+    setup.accountLabel = QStringLiteral("收款帐户:");
+    setup.packingLabel = kind.packingLabel;
+    setup.auditBox = QStringLiteral("审核出库");
+    setup.auditName = QStringLiteral("cksh");
+    setup.printName = QStringLiteral("ckdy");
+    setup.paymentMethods = kind.paymentMethods;
+    setup.side = report::DocumentSide::Sales;
+    setup.reportName = kind.reportName;
+    setup.reportTemplate = kind.reportTemplate;
+    setup.number = window.documentNumber();
+    setup.party = window.party();
+    setup.pjje = window.linesXsje();
+    return setup;
 }
 
 } // namespace
 
 TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, SalesDocumentWindow &window, QWidget *parent)
-    : ShopDialog(parent), m_session(session), m_window(window)
+    : SettlementDialog(session, setupOf(window), parent), m_window(window)
 {
-    const DocumentWindowKind &kind = window.windowKind();
-    setObjectName(kind.settleDialog);
-    setCaption(kind.settleCaption);
-
-    m_zvcode = new QLineEdit(window.documentNumber(), this);
-    m_zvcode->setObjectName(QStringLiteral("zvcode"));
-    m_zvcode->setReadOnly(true);
-    m_khmc = new QLineEdit(window.customerName(), this);
-    m_khmc->setObjectName(QStringLiteral("khmc"));
-    m_khmc->setReadOnly(true);
-    m_money = new MoneyPanel(this);
-    m_fkfs = pickList(QStringLiteral("fkfs"), true, this);
-    m_fplx = pickList(QStringLiteral("fplx"), true, this);
-    m_zvdate = new QDateEdit(this);
-    m_zvdate->setObjectName(QStringLiteral("zvdate"));
-    m_zvdate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_zvdate->setCalendarPopup(true);
-    m_ywy = pickList(QStringLiteral("ywy"), false, this);
-    m_djbz = new QLineEdit(this);
-    m_djbz->setObjectName(QStringLiteral("djbz"));
-    m_szzh = pickList(QStringLiteral("szzh"), true, this);
-    m_fhfs = pickList(QStringLiteral("fhfs"), false, this);
-    m_dbfs = pickList(QStringLiteral("dbfs"), false, this);
-    m_cksh = new QCheckBox(QStringLiteral("审核出库"), this);
-    m_cksh->setObjectName(QStringLiteral("cksh"));
-    m_ckdy = new QCheckBox(QStringLiteral("打印单据"), this);
-    m_ckdy->setObjectName(QStringLiteral("ckdy"));
-    m_ok = new QPushButton(kind.settleButton, this);
-    m_ok->setObjectName(QStringLiteral("But_js"));
-    m_cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    m_cancel->setObjectName(QStringLiteral("But_qx"));
-    m_repayment = new QPushButton(QStringLiteral("..."), this);
-    m_repayment->setObjectName(QStringLiteral("SpeedButton1"));
-    m_repayment->setToolTip(QStringLiteral("设置[还款日期]"));
-    m_repayment->setVisible(kind.repaymentDate);
+    auto *repayment = new QPushButton(QStringLiteral("..."), this);
+    repayment->setObjectName(QStringLiteral("SpeedButton1"));
+    repayment->setToolTip(QStringLiteral("设置[还款日期]"));
+    repayment->setVisible(window.windowKind().repaymentDate);
     // The repayment-date dialog is not part of the program yet.
-    m_repayment->setEnabled(false);
-
-    auto *head = new QGridLayout;
-    head->addWidget(new QLabel(QStringLiteral("业务单号:"), this), 0, 0);
-    head->addWidget(m_zvcode, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("客户名称:"), this), 0, 2);
-    head->addWidget(m_khmc, 0, 3);
-    auto *lists = new QGridLayout;
-    auto row = [&](int r, const QString &label, QWidget *w) {
-        lists->addWidget(new QLabel(label, this), r, 0);
-        lists->addWidget(w, r, 1);
-    };
-    row(0, QStringLiteral("付款方式:"), m_fkfs);
-    row(1, QStringLiteral("发票类型:"), m_fplx);
-    row(2, QStringLiteral("业务日期:"), m_zvdate);
-    row(3, QStringLiteral("业务员:"), m_ywy);
-    row(4, QStringLiteral("收款帐户:"), m_szzh);
-    row(5, QStringLiteral("运输方式:"), m_fhfs);
-    row(6, kind.packingLabel, m_dbfs);
-    auto *columns = new QHBoxLayout;
-    columns->addWidget(m_money);
-    columns->addLayout(lists);
-    auto *remark = new QHBoxLayout;
-    remark->addWidget(new QLabel(QStringLiteral("单据备注:"), this));
-    remark->addWidget(m_djbz);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_cksh);
-    buttons->addWidget(m_ckdy);
-    buttons->addWidget(m_repayment);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(head);
-    outer->addLayout(columns);
-    outer->addLayout(remark);
-    outer->addLayout(buttons);
-    enableFocusChain();
-
-    SettlementMoney start;
-    start.pjje = dialect::round2(window.linesXsje());
-    m_money->setMoney(start);
-
-    connect(m_fkfs, &QComboBox::textActivated, this, &TForm_xs_xsd_js::paymentChosen);
-    connect(m_fkfs, &PinyinComboBox::itemChosen, this, &TForm_xs_xsd_js::paymentChosen);
-    connect(m_fplx, &QComboBox::textActivated, this, &TForm_xs_xsd_js::invoiceChosen);
-    connect(m_fplx, &PinyinComboBox::itemChosen, this, &TForm_xs_xsd_js::invoiceChosen);
-    connect(m_ok, &QPushButton::clicked, this, &TForm_xs_xsd_js::settle);
-    connect(m_cancel, &QPushButton::clicked, this, &TForm_xs_xsd_js::reject);
-    m_fkfs->installEventFilter(this);
-
-    auto key = [this](const QString &name, const QKeySequence &keys,
-                      void (TForm_xs_xsd_js::*slot)()) {
-        auto *a = new QAction(this);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, slot);
-        addAction(a);
-    };
-    key(QStringLiteral("K_settle"), QKeySequence(Qt::Key_F1), &TForm_xs_xsd_js::settle);
-    key(QStringLiteral("K_design"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P),
-        &TForm_xs_xsd_js::openDesigner);
+    repayment->setEnabled(false);
+    m_buttonRow->insertWidget(2, repayment);
 }
 
-const SettlementMoney &TForm_xs_xsd_js::money() const
+Result<SettlementStart> TForm_xs_xsd_js::startValues()
 {
-    return m_money->money();
+    return settlement_start_for(m_session.db(), m_session.globals(), m_window.windowKind(),
+                                m_window.documentMemory(), money().pjje);
 }
 
-void TForm_xs_xsd_js::firstShow()
+bool TForm_xs_xsd_js::post(const SettlementInput &input)
 {
-    m_showing = true;
-    m_money->freightBox()->setFocus();
-    fillLists();
-    const Globals &g = m_session.globals();
-    auto start = settlement_start_for(m_session.db(), g, m_window.windowKind(),
-                                      m_window.documentMemory(), m_money->money().pjje);
-    if (database_ok(start)) {
-        m_money->setMoney(start->money);
-        const QDate date = QDate::fromString(start->zvdate, QStringLiteral("yyyy-MM-dd"));
-        m_zvdate->setDate(date.isValid() ? date : QDate::currentDate());
-        m_fkfs->setText(start->fkfs);
-        m_fplx->setText(start->fplx);
-        m_taxRate = start->fplx_sl;
-        m_szzh->setText(start->szzh);
-        m_ywy->setText(start->ywy);
-        m_fhfs->setText(start->fhfs);
-        m_dbfs->setText(start->dbfs);
-        m_djbz->setText(start->djbz);
-    }
-    m_cksh->setChecked(g.param(QStringLiteral("cksh")) == u"1");
-    m_ckdy->setChecked(g.param(QStringLiteral("ckdy")) == u"1");
-    m_showing = false;
+    return database_ok(sales_settle(m_session.db(), m_session.globals(), input));
 }
 
-void TForm_xs_xsd_js::fillLists()
+void TForm_xs_xsd_js::afterPosted(const SettlementInput &input, bool print)
 {
-    const QSqlDatabase db = m_session.db();
-    const Globals &g = m_session.globals();
-    // Payment methods and invoice types carry their flag or tax rate.
-    for (const auto &[box, kind] : {std::pair{m_fkfs, QStringLiteral("付款方式")},
-                                    std::pair{m_fplx, QStringLiteral("发票类型")}}) {
-        box->clear();
-        box->clearMatchList();
-        auto choices = dictionary_choices(db, g, kind);
-        if (database_ok(choices)) {
-            const QList<DictionaryChoice> offered =
-                box == m_fkfs
-                    ? offered_payment_methods(*choices, m_window.windowKind().paymentMethods)
-                    : *choices;
-            for (const DictionaryChoice &c : offered)
-                box->addMatchItem(c.name, c.bs);
-        }
-        box->reset();
-        pick_list_hint(box, dictionary::emptyListHint(kind));
-    }
-    for (const auto &[box, kind] : {std::pair{m_szzh, QStringLiteral("收支帐户")},
-                                    std::pair{m_fhfs, QStringLiteral("运输方式")},
-                                    std::pair{m_dbfs, QStringLiteral("包装方式")}}) {
-        database_ok(combobox_fill(db, g, QStringLiteral("DataDictionary"), QStringLiteral("mc"),
-                                  box, QStringLiteral("lb = ?"), {kind}));
-        box->reset();
-        pick_list_hint(box, dictionary::emptyListHint(kind));
-    }
-    database_ok(combobox_fill(db, g, QStringLiteral("StaffInformation"), QStringLiteral("ygxm"),
-                              m_ywy, QStringLiteral("ywy_bs = ?"), {QStringLiteral("1")}));
-    m_ywy->reset();
-}
-
-void TForm_xs_xsd_js::paymentChosen(const QString &method)
-{
-    if (m_showing)
-        return;
-    m_fkfs->setText(method);
-    auto choice = payment_method(m_session.db(), m_session.globals(), method);
-    if (!database_ok(choice))
-        return;
-    if (*choice) {
-        m_szzh->setText((*choice)->szzh);
-        m_money->setPaymentFlag((*choice)->bs);
-    } else {
-        m_szzh->reset();
-        m_money->setPaymentFlag(QStringLiteral("0"));
-    }
-}
-
-void TForm_xs_xsd_js::invoiceChosen(const QString &type)
-{
-    m_fplx->setText(type);
-    m_taxRate = dialect::parseNumber(m_fplx->matchData(type).toString()).value_or(0.0);
-}
-
-bool TForm_xs_xsd_js::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_fkfs && event->type() == QEvent::FocusOut && m_fkfs->text().isEmpty())
-        m_szzh->reset();
-    return ShopDialog::eventFilter(watched, event);
-}
-
-void TForm_xs_xsd_js::settle()
-{
-    // A value still being typed counts.
-    if (!m_money->commitTyping())
-        return;
-    // An empty list also says which dictionary page fills it.
-    auto withHint = [](const QString &notice, PinyinComboBox *box, const QString &kind) {
-        return box->matchItems().isEmpty() ? notice + u'\n' + dictionary::emptyListHint(kind)
-                                           : notice;
-    };
-    if (m_fkfs->text().trimmed().isEmpty()) {
-        msg::notice(withHint(settlenotice::noPaymentMethod(), m_fkfs, QStringLiteral("付款方式")));
-        m_fkfs->setFocus();
-        return;
-    }
-    if (m_fplx->text().trimmed().isEmpty()) {
-        msg::notice(withHint(settlenotice::noInvoiceType(), m_fplx, QStringLiteral("发票类型")));
-        m_fplx->setFocus();
-        return;
-    }
-    SettlementInput in;
-    in.zvcode = m_window.documentNumber();
-    in.auditFirst = m_cksh->isChecked();
-    in.zvdate = dialect::dateText(m_zvdate->date());
-    in.money = m_money->money();
-    in.fkfs = m_fkfs->text();
-    in.fplx = m_fplx->text();
-    in.fplx_sl = m_taxRate;
-    in.szzh = m_szzh->text().trimmed();
-    in.ywy = m_ywy->text();
-    in.fhfs = m_fhfs->text();
-    in.dbfs = m_dbfs->text();
-    in.djbz = m_djbz->text();
-    in.party = m_window.party();
-    auto result = sales_settle(m_session.db(), m_session.globals(), in);
-    if (!database_ok(result))
-        return;
-    m_settled = true;
-    if (m_ckdy->isChecked()) {
-        hide();
-        report::print_document(m_session, report::DocumentSide::Sales, in.zvcode, false,
+    if (print)
+        report::print_document(m_session, report::DocumentSide::Sales, input.zvcode, false,
                                m_window.hostWidget());
-    }
     m_window.afterSettlement();
-    accept();
-}
-
-void TForm_xs_xsd_js::openDesigner()
-{
-    auto printed = report::document_print_input(m_session, report::DocumentSide::Sales,
-                                                m_window.documentNumber(), false);
-    report::Input input = printed ? *printed : report::Input{};
-    // The document is not settled yet: the designer shows what this dialog would print.
-    const DocumentParty party = m_window.party();
-    const SettlementMoney &money = m_money->money();
-    report::DocumentVariables v;
-    v.kindName = m_window.windowKind().reportName;
-    v.party = party.name;
-    v.phone = party.phone;
-    v.contact = party.contact;
-    v.zdy = party.clerk;
-    v.date = m_zvdate->date().toString(QStringLiteral("yyyy.MM.dd"));
-    v.time = QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
-    v.number = m_window.documentNumber();
-    v.fkfs = m_fkfs->text();
-    v.fplx = m_fplx->text();
-    v.fhfs = m_fhfs->text();
-    v.dbfs = m_dbfs->text();
-    v.freight = money.yf_je;
-    v.discount = money.yh_je;
-    v.total = money.yfje;
-    v.paid = money.bcfk;
-    report::set_document_variables(input, m_session.globals(), v);
-    design_report(m_session, m_window.windowKind().reportTemplate, input, this);
 }
