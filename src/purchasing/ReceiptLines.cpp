@@ -106,6 +106,62 @@ Status moveByReceivedDifference(const QSqlDatabase &db, const Globals &g, const 
 
 } // namespace
 
+SellingPrices receipt_selling_prices(const Globals &g, double jhdj)
+{
+    const auto priced = [&](const char *factor, double fallback) {
+        const QString text = g.param(QString::fromLatin1(factor)).trimmed();
+        const double f = text.isEmpty() ? fallback : dialect::parseNumber(text).value_or(fallback);
+        return dialect::round2(jhdj * f);
+    };
+    return {priced("xsdj", 1.5), priced("pfdj", 1.3), priced("dbdj", 1.1), priced("ycdj", 1.0),
+            priced("wbdj", 1.0)};
+}
+
+Result<ReceiptLine> receipt_line_read(const QSqlDatabase &db, const Globals &g,
+                                      const QString &number, qint64 id)
+{
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT ") + lineColumns() +
+                           QStringLiteral(" FROM StorageList WHERE id = ? AND zvcode = ? AND "
+                                          "oper_zv = ?"),
+                       {id, number, g.ShopCode});
+    if (!q)
+        return Result<ReceiptLine>::failure(q.error());
+    if (!q->next())
+        return Result<ReceiptLine>::failure(lineMissing(id).error());
+    const auto text = [&](const char *c) { return q->value(QString::fromLatin1(c)).toString(); };
+    const auto number_ = [&](const char *c) { return q->value(QString::fromLatin1(c)).toDouble(); };
+    ReceiptLine l;
+    l.id = id;
+    l.pjbm = text("pjbm");
+    l.pjmc = text("pjmc");
+    l.pjmc_jm = text("pjmc_jm");
+    l.pjmc_wbjm = text("pjmc_wbjm");
+    l.pjfl = text("pjfl");
+    l.cxpp = text("cxpp");
+    l.cx = text("cx");
+    l.cd = text("cd");
+    l.dw = text("dw");
+    l.ck = text("ck");
+    l.hw = text("hw");
+    l.ycbm = text("ycbm");
+    l.tyjh = text("tyjh");
+    l.pjgg = text("pjgg");
+    l.tycx = text("tycx");
+    l.txm = text("txm");
+    l.pjbz = text("pjbz");
+    l.sl = number_("sl");
+    l.jhdj = number_("jhdj");
+    l.xsdj = number_("xsdj");
+    l.pfdj = number_("pfdj");
+    l.dbdj = number_("dbdj");
+    l.ycdj = number_("ycdj");
+    l.wbdj = number_("wbdj");
+    l.kcsx = number_("kcsx");
+    l.kcxx = number_("kcxx");
+    return l;
+}
+
 Result<qint64> receipt_line_add(const QSqlDatabase &db, const Globals &g, const QString &number,
                                 const ReceiptLine &line)
 {

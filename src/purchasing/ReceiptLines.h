@@ -19,6 +19,15 @@ struct ReceiptLine
     double kcsx = 0.0, kcxx = 0.0;
 };
 
+// The selling prices the receipt window proposes for a purchase price: each the price times its
+// factor, the system parameters `xsdj`, `pfdj`, `dbdj`, `ycdj` and `wbdj` (1.5, 1.3, 1.1, 1 and 1
+// where a factor is not set), rounded to cents.
+struct SellingPrices
+{
+    double xsdj = 0.0, pfdj = 0.0, dbdj = 0.0, ycdj = 0.0, wbdj = 0.0;
+};
+SellingPrices receipt_selling_prices(const Globals &globals, double jhdj);
+
 namespace receiptlinenotice {
 QString noName();      // "【配件名称】不能为空！"
 QString noWarehouse(); // "【仓库】不能为空！"
@@ -31,6 +40,10 @@ QString noWarehouse(); // "【仓库】不能为空！"
 // it). Name and warehouse are required; the quantity is not checked. Returns the new line's id.
 Result<qint64> receipt_line_add(const QSqlDatabase &db, const Globals &globals,
                                 const QString &number, const ReceiptLine &line);
+
+// Line `id` of document `number` as stored (for the line dialog).
+Result<ReceiptLine> receipt_line_read(const QSqlDatabase &db, const Globals &globals,
+                                      const QString &number, qint64 id);
 
 // "配件[修改]": writes every field of line `line.id` of document `number` (`cx_jm` from the
 // model). A line already received into stock moves its stock row by the difference between the

@@ -53,11 +53,12 @@ int stock_page_limit()
     return 200;
 }
 
-Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &g, PartSearchField field,
-                                   const QString &text)
+namespace {
+
+// The search of a part box: by system parameter pjcx the box's own or the combined one, each by
+// the search mode s_pjmc or s_pjbm; ordered by the field, the first stock_page_limit() rows.
+StockSearch typedSearch(const Globals &g, PartSearchField field, const QString &text)
 {
-    if (text.isEmpty())
-        return StockPage{};
     const bool byName = field == PartSearchField::pjmc;
     const StockMatch match =
         stock_match_for_mode(g.param(byName ? QStringLiteral("s_pjmc") : QStringLiteral("s_pjbm")));
@@ -72,6 +73,25 @@ Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &g, Par
     search.orderByField = true;
     search.openingStockToo = true; // opening stock is sold like any other stock row
     search.limit = stock_page_limit();
+    return search;
+}
+
+void locateTyped(StockPage &page, PartSearchField field, const QString &text)
+{
+    const bool byName = field == PartSearchField::pjmc;
+    page.locateField = byName ? QStringLiteral("pjmc_jm") : QStringLiteral("pjbm");
+    page.locateText = text;
+}
+
+} // namespace
+
+Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &g, PartSearchField field,
+                                   const QString &text)
+{
+    if (text.isEmpty())
+        return StockPage{};
+    const bool byName = field == PartSearchField::pjmc;
+    const StockSearch search = typedSearch(g, field, text);
     // The rows are read with every column the grid shows, in the search itself.
     auto found = run_stock_search(db, g.ShopCode, search, stockColumns());
     if (!found)
@@ -100,8 +120,26 @@ Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &g, Par
         page.rows = std::move(rows);
         page.fields = fields;
     }
-    page.locateField = byName ? QStringLiteral("pjmc_jm") : QStringLiteral("pjbm");
-    page.locateText = text;
+    locateTyped(page, field, text);
+    return page;
+}
+
+StockPage attribute_page_typed(Engine engine, const Globals &g, PartSearchField field,
+                               const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const StockSearch search = typedSearch(g, field, text);
+    const SqlCondition where = stock_search_condition(engine, g.ShopCode, search);
+    const QString order =
+        field == PartSearchField::pjmc ? QStringLiteral("s.pjmc") : QStringLiteral("s.pjbm");
+    StockPage page;
+    page.query.statement = QStringLiteral("SELECT ") + stockColumns() +
+                           QStringLiteral(" FROM Attributes s WHERE ") + where.condition +
+                           QStringLiteral(" ORDER BY ") + order +
+                           QStringLiteral(", s.id LIMIT %1").arg(search.limit);
+    page.query.values = where.values;
+    locateTyped(page, field, text);
     return page;
 }
 

@@ -64,6 +64,10 @@ int stock_page_limit();
 // name initials (name box) or code (code box) start with the text.
 Result<StockPage> stock_page_typed(const QSqlDatabase &db, const Globals &globals,
                                    PartSearchField field, const QString &text);
+// The same search over the part catalogue (Attributes, the same columns) instead of stock: the
+// purchase windows look parts up there when system parameter rkcx is "1".
+StockPage attribute_page_typed(Engine engine, const Globals &globals, PartSearchField field,
+                               const QString &text);
 // Typed into the barcode box: rows whose barcode contains the text, by barcode.
 StockPage stock_page_barcode(Engine engine, const Globals &globals, const QString &text);
 // Chosen in the vehicle-model box: rows whose model contains the choice, by name.

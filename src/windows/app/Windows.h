@@ -9,6 +9,7 @@ void register_master_windows(WindowTable &table); // dictionary, customers and s
 void register_parts_windows(WindowTable &table);  // part attributes and names, staff, opening stock
 void register_inventory_windows(WindowTable &table); // stock query and stock editing
 void register_sales_windows(WindowTable &table);     // sales order
+void register_purchase_windows(WindowTable &table);  // purchase receipt
 void register_accounts_windows(WindowTable &table);  // sales and purchase audit
 
 // All of them.

@@ -1,0 +1,13 @@
+#include "Windows.h"
+
+#include "Session.h"
+#include "TForm_jh_rkd.h"
+#include "WindowTable.h"
+
+// The purchase-side document windows.
+void register_purchase_windows(WindowTable &table)
+{
+    table.add(QStringLiteral("JH_A"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_jh_rkd(c.session, c.parent);
+    });
+}
