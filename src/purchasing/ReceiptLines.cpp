@@ -117,22 +117,11 @@ SellingPrices receipt_selling_prices(const Globals &g, double jhdj)
             priced("wbdj", 1.0)};
 }
 
-Result<ReceiptLine> receipt_line_read(const QSqlDatabase &db, const Globals &g,
-                                      const QString &number, qint64 id)
+ReceiptLine receipt_line_from(const std::function<QVariant(const QString &column)> &value)
 {
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT ") + lineColumns() +
-                           QStringLiteral(" FROM StorageList WHERE id = ? AND zvcode = ? AND "
-                                          "oper_zv = ?"),
-                       {id, number, g.ShopCode});
-    if (!q)
-        return Result<ReceiptLine>::failure(q.error());
-    if (!q->next())
-        return Result<ReceiptLine>::failure(lineMissing(id).error());
-    const auto text = [&](const char *c) { return q->value(QString::fromLatin1(c)).toString(); };
-    const auto number_ = [&](const char *c) { return q->value(QString::fromLatin1(c)).toDouble(); };
+    const auto text = [&](const char *c) { return value(QString::fromLatin1(c)).toString(); };
+    const auto number = [&](const char *c) { return value(QString::fromLatin1(c)).toDouble(); };
     ReceiptLine l;
-    l.id = id;
     l.pjbm = text("pjbm");
     l.pjmc = text("pjmc");
     l.pjmc_jm = text("pjmc_jm");
@@ -150,15 +139,32 @@ Result<ReceiptLine> receipt_line_read(const QSqlDatabase &db, const Globals &g,
     l.tycx = text("tycx");
     l.txm = text("txm");
     l.pjbz = text("pjbz");
-    l.sl = number_("sl");
-    l.jhdj = number_("jhdj");
-    l.xsdj = number_("xsdj");
-    l.pfdj = number_("pfdj");
-    l.dbdj = number_("dbdj");
-    l.ycdj = number_("ycdj");
-    l.wbdj = number_("wbdj");
-    l.kcsx = number_("kcsx");
-    l.kcxx = number_("kcxx");
+    l.sl = number("sl");
+    l.jhdj = number("jhdj");
+    l.xsdj = number("xsdj");
+    l.pfdj = number("pfdj");
+    l.dbdj = number("dbdj");
+    l.ycdj = number("ycdj");
+    l.wbdj = number("wbdj");
+    l.kcsx = number("kcsx");
+    l.kcxx = number("kcxx");
+    return l;
+}
+
+Result<ReceiptLine> receipt_line_read(const QSqlDatabase &db, const Globals &g,
+                                      const QString &number, qint64 id)
+{
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT ") + lineColumns() +
+                           QStringLiteral(" FROM StorageList WHERE id = ? AND zvcode = ? AND "
+                                          "oper_zv = ?"),
+                       {id, number, g.ShopCode});
+    if (!q)
+        return Result<ReceiptLine>::failure(q.error());
+    if (!q->next())
+        return Result<ReceiptLine>::failure(lineMissing(id).error());
+    ReceiptLine l = receipt_line_from([&](const QString &column) { return q->value(column); });
+    l.id = id;
     return l;
 }
 

@@ -4,6 +4,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 struct Globals;
 
@@ -40,6 +43,10 @@ QString noWarehouse(); // "【仓库】不能为空！"
 // it). Name and warehouse are required; the quantity is not checked. Returns the new line's id.
 Result<qint64> receipt_line_add(const QSqlDatabase &db, const Globals &globals,
                                 const QString &number, const ReceiptLine &line);
+
+// A line from a row that carries the line's columns (a line, a stock row, a catalogue row), its
+// values read by column name.
+ReceiptLine receipt_line_from(const std::function<QVariant(const QString &column)> &value);
 
 // Line `id` of document `number` as stored (for the line dialog).
 Result<ReceiptLine> receipt_line_read(const QSqlDatabase &db, const Globals &globals,

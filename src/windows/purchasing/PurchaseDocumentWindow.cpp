@@ -32,25 +32,8 @@
 
 namespace {
 
-QList<GridColumn> lineGridColumns()
-{
-    return {GridColumn("rno", "序号", 5).total(),
-            GridColumn("pjbm", "配件编码", 14).count(),
-            GridColumn("pjmc", "配件名称", 16),
-            GridColumn("cx", "车型"),
-            GridColumn("cd", "产地", 8),
-            GridColumn("dw", "单位", 5),
-            GridColumn("sl", "数量", 7).sum(),
-            GridColumn("jhdj", "进货单价").money(),
-            GridColumn("jhje", "进货金额")
-                .money()
-                .sumOf(QStringLiteral("jhje"), QStringLiteral(",0.00")),
-            GridColumn("xsdj", "销售单价").money(),
-            GridColumn("ck", "仓库", 8),
-            GridColumn("hw", "货位", 8),
-            GridColumn("pjbz", "配件备注", 20)};
-}
-
+// The part search grid: code, name, model, origin, unit, quantity (summed), cost price,
+// warehouse, shelf and remark.
 QList<GridColumn> searchGridColumns()
 {
     return {GridColumn("pjbm", "配件编码", 14),
@@ -63,6 +46,24 @@ QList<GridColumn> searchGridColumns()
             GridColumn("ck", "仓库", 8),
             GridColumn("hw", "货位", 8),
             GridColumn("pjbz", "配件备注", 20)};
+}
+
+// The line grid: the search grid's columns with the row number first, the code counted, and the
+// amount and selling price after the cost price.
+QList<GridColumn> lineGridColumns()
+{
+    QList<GridColumn> columns = searchGridColumns();
+    columns[0] = columns[0].count();
+    columns.prepend(GridColumn("rno", "序号", 5).total());
+    qsizetype afterCost = 0;
+    while (afterCost < columns.size() && columns.at(afterCost).field != u"jhdj")
+        ++afterCost;
+    ++afterCost;
+    columns.insert(afterCost, GridColumn("jhje", "进货金额")
+                                  .money()
+                                  .sumOf(QStringLiteral("jhje"), QStringLiteral(",0.00")));
+    columns.insert(afterCost + 1, GridColumn("xsdj", "销售单价").money());
+    return columns;
 }
 
 PartyDocumentWindow::Setup setupOf(const PurchaseWindowKind &kind)
@@ -292,37 +293,9 @@ void PurchaseDocumentWindow::takeFoundPart(int row)
     FooterGrid *found = m_partList->grid();
     if (row < 0 || row >= found->rowCount())
         return;
-    const auto text = [&](const char *f) { return found->value(row, QLatin1String(f)).toString(); };
-    const auto number = [&](const char *f) {
-        return found->value(row, QLatin1String(f)).toDouble();
-    };
-    ReceiptLine part;
-    part.pjbm = text("pjbm");
-    part.pjmc = text("pjmc");
-    part.pjmc_jm = text("pjmc_jm");
-    part.pjmc_wbjm = text("pjmc_wbjm");
-    part.pjfl = text("pjfl");
-    part.cxpp = text("cxpp");
-    part.cx = text("cx");
-    part.cd = text("cd");
-    part.dw = text("dw");
-    part.ck = text("ck");
-    part.hw = text("hw");
-    part.ycbm = text("ycbm");
-    part.tyjh = text("tyjh");
-    part.pjgg = text("pjgg");
-    part.tycx = text("tycx");
-    part.txm = text("txm");
-    part.pjbz = text("pjbz");
+    ReceiptLine part =
+        receipt_line_from([&](const QString &column) { return found->value(row, column); });
     part.sl = 0.0; // the quantity is typed next
-    part.jhdj = number("jhdj");
-    part.xsdj = number("xsdj");
-    part.pfdj = number("pfdj");
-    part.dbdj = number("dbdj");
-    part.ycdj = number("ycdj");
-    part.wbdj = number("wbdj");
-    part.kcsx = number("kcsx");
-    part.kcxx = number("kcxx");
     receipt_line_show(*m_entry, part);
     m_partList->hide();
     if (QWidget *quantity = m_entry->field(QStringLiteral("sl"))) {
