@@ -1,3 +1,4 @@
+#include "Audit.h"
 #include "OrderImport.h"
 #include "PurchaseFixture.h"
 #include "ReceiptSettlement.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void refusedOrFailedSettlementChangesNothing();
     void lockTakenOverWritesNothing_data();
     void lockTakenOverWritesNothing();
+    void voidTakesBackWhatWasReceived_data();
+    void voidTakesBackWhatWasReceived();
 
 private:
     ReceiptSettlementInput input(const QString &account, double paid, bool audit) const;
@@ -202,7 +205,7 @@ void TestReceiptSettlement::lockTakenOverWritesNothing_data()
 {
     QTest::addColumn<QString>("operation");
     for (const char *op :
-         {"settle", "add line", "edit line", "delete line", "sheet import", "order import"})
+         {"settle", "add line", "edit line", "delete line", "sheet import", "order import", "void"})
         QTest::newRow(op) << QString::fromLatin1(op);
 }
 
@@ -248,12 +251,50 @@ void TestReceiptSettlement::lockTakenOverWritesNothing()
         const QList<QStringList> sheet = {{QStringLiteral("配件名称"), QStringLiteral("数量")},
                                           {QStringLiteral("火花塞"), QStringLiteral("2")}};
         done = Status::from(sheet_import(m_db, m_g, number, {sheet, sheet.first(), false}));
-    } else {
+    } else if (operation == u"order import") {
         done = Status::from(order_import_whole(m_db, m_g, number, order));
+    } else {
+        done = DocumentModel::voidPurchaseDocument(m_db, m_g, number);
     }
     QVERIFY(!done.ok());
     QVERIFY2(done.error().contains(QStringLiteral("李四")), qPrintable(done.error()));
     QCOMPARE(snapshot(m_db), before);
+}
+
+void TestReceiptSettlement::voidTakesBackWhatWasReceived_data()
+{
+    QTest::addColumn<bool>("audited");
+    QTest::addColumn<QStringList>("stockAfter");
+    QTest::newRow("saved: nothing was received") << false << QStringList{"10@5.00"};
+    // Audited while it was open in its window: the quantities go back out (the average cost
+    // stays, as after any issue).
+    QTest::newRow("audited meanwhile") << true << QStringList{"10@5.50", "0@10.00"};
+}
+
+// Voiding a receipt deletes header and lines and takes out of stock exactly what its posted
+// lines brought in.
+void TestReceiptSettlement::voidTakesBackWhatWasReceived()
+{
+    QFETCH(bool, audited);
+    QFETCH(QStringList, stockAfter);
+    if (audited) {
+        SHOP_VERIFY_OK(receipt_settle(m_db, m_g, input(QStringLiteral("现金"), 110, true)));
+        SHOP_VERIFY_OK(audit_document(m_db, m_g, number));
+        QCOMPARE(stockRows(m_db), (QStringList{"20@5.50", "4@10.00"}));
+    }
+    SHOP_VERIFY_OK(DocumentModel::voidPurchaseDocument(m_db, m_g, number));
+    QCOMPARE(stockRows(m_db), stockAfter);
+    QCOMPARE(value(m_db, QStringLiteral("SELECT count(*) FROM Storage WHERE zvcode = ?"), {number})
+                 .toInt(),
+             0);
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT count(*) FROM StorageList WHERE zvcode = ?"), {number})
+            .toInt(),
+        0);
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT count(*) FROM TempTable WHERE zvcode = ?"), {number})
+            .toInt(),
+        0);
 }
 
 SHOP_DB_TEST_MAIN(TestReceiptSettlement)
