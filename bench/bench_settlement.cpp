@@ -1,12 +1,16 @@
 // Settling a 50-line sales order (posting the stock, the header, the customer and the money
 // account, in one transaction) on a database with 200,000 stock rows and 1,000,000 earlier
-// sales lines, on SQLite (WAL journal, durable commits: synchronous=FULL) and PostgreSQL.
-// Each run builds a fresh order (not timed), settles it (timed) and voids it again (not timed),
-// so every run finds the same database. Beside the program's settlement, each run settles
-// another such order with the bare engine (BareEngine: the same writes as the fewest plain
-// statements in one transaction, on the same connection), so that both figures come from the
-// same run and database. Prints the median, 95th percentile and minimum of both, their ratio,
-// and on PostgreSQL the round trips of one settlement.
+// sales lines, on SQLite (WAL journal, durable commits: synchronous=FULL) and PostgreSQL; then
+// settling a 50-line purchase receipt on the same database under the moving-average price
+// standard "JJ" with the full matching standard (every line received into the stock row it
+// matches, the header, the supplier and the money account).
+// Each run builds a fresh document (not timed), settles it (timed) and voids it again (not
+// timed), so every run finds the same stock quantities (a receipt's void leaves the averaged
+// cost prices, which changes nothing the settlement's work depends on). Beside the program's
+// settlement, each run settles another such order with the bare engine (BareEngine: the same writes
+// as the fewest plain statements in one transaction, on the same connection), so that both figures
+// come from the same run and database. Prints the median, 95th percentile and minimum of both,
+// their ratio, and on PostgreSQL the round trips of one settlement.
 //
 // Usage: bench_settlement [--stock N] [--lines N] [--runs N] [--folder DIR] [--reuse]
 //                         [--pg "host=... port=... user=... password=..."]
@@ -18,6 +22,8 @@
 #include "Documents.h"
 #include "Globals.h"
 #include "Pinyin.h"
+#include "ReceiptLines.h"
+#include "ReceiptSettlement.h"
 #include "SalesLines.h"
 #include "Settlement.h"
 #include "Sql.h"
@@ -234,6 +240,152 @@ bool bareSettle(BareEngine &bare, const Globals &g, const SettlementInput &in, c
     return bare.commit() || fail();
 }
 
+// --- the purchase receipt ------------------------------------------------------------------
+
+const QString kFullStandard =
+    QStringLiteral("a.pjbm=b.pjbm and a.pjmc=b.pjmc and a.cx=b.cx and a.cd=b.cd and a.ck=b.ck "
+                   "and a.oper_zv=b.oper_zv");
+
+// A 50-line receipt of parts that are in stock (rows spread over the table, every line matching
+// its row under the full standard); returns its number.
+QString buildReceipt(const QSqlDatabase &db, const Globals &g, int stockRows, int run)
+{
+    DocumentModel model(db, g, DocumentKind::PurchaseReceipt);
+    auto r = model.reserve();
+    if (!r || *r != DocumentModel::Reserved::Ready) {
+        std::fprintf(stderr, "reserve: %s\n",
+                     qPrintable(r ? QStringLiteral("refused") : r.error()));
+        return QString();
+    }
+    for (int i = 0; i < kLinesPerDocument; ++i) {
+        const qint64 id = 1 + (qint64(run * kLinesPerDocument + i) * 7727) % stockRows;
+        ReceiptLine line;
+        line.pjbm = QStringLiteral("P-%1").arg(id);
+        line.pjmc = QStringLiteral("刹车片%1").arg(id % 97);
+        line.cx = QStringLiteral("桑塔纳");
+        line.ck = QStringLiteral("总仓");
+        line.dw = QStringLiteral("个");
+        line.sl = 1 + i % 3;
+        line.jhdj = 11;
+        line.xsdj = 16.5;
+        if (auto added = receipt_line_add(db, g, model.number(), line); !added) {
+            std::fprintf(stderr, "line: %s\n", qPrintable(added.error()));
+            return QString();
+        }
+    }
+    const DocumentParty party{QStringLiteral("供应商7"), QStringLiteral("020-8888"),
+                              QStringLiteral("陈经理"), g.CurrentUserName};
+    if (auto saved = model.saveHeader(party); !saved) {
+        std::fprintf(stderr, "save: %s\n", qPrintable(saved.error()));
+        return QString();
+    }
+    return model.number();
+}
+
+ReceiptSettlementInput receiptSettlementOf(const QString &number, const Globals &g)
+{
+    ReceiptSettlementInput in;
+    in.zvcode = number;
+    in.zvdate = g.today().toString(QStringLiteral("yyyy-MM-dd"));
+    in.money.pjje = 99 * 11.0; // 99 pieces at 11.00
+    in.money.yf_je = 20;
+    in.money.paymentFlag = QStringLiteral("1");
+    in.money.recompute();
+    in.fkfs = QStringLiteral("现金");
+    in.fplx = QStringLiteral("普通发票");
+    in.szzh = QStringLiteral("现金");
+    in.party = {QStringLiteral("供应商7"), QStringLiteral("020-8888"), QStringLiteral("陈经理"),
+                g.CurrentUserName};
+    return in;
+}
+
+// The receipt settlement's writes as plain statements: the lines take their stock rows and are
+// posted, the rows receive the summed quantities at the moving average, then header, supplier,
+// money account and its journal, in one transaction.
+bool bareReceive(BareEngine &bare, const Globals &g, const ReceiptSettlementInput &in,
+                 const QString &wubi)
+{
+    const QString shop = g.ShopCode;
+    const SettlementMoney &m = in.money;
+    const auto fail = [&] {
+        std::fprintf(stderr, "bare: %s\n", qPrintable(bare.error()));
+        bare.rollback();
+        return false;
+    };
+    if (!bare.begin())
+        return fail();
+    if (!bare.exec("UPDATE StorageList SET kd_bs = '1', zvdate = $1, sl_s = sl, glid_kc = "
+                   "(SELECT min(s.id) FROM Stock s WHERE s.oper_zv = StorageList.oper_zv AND "
+                   "s.pjbm = StorageList.pjbm AND s.pjmc = StorageList.pjmc AND "
+                   "COALESCE(s.cx, '') = COALESCE(StorageList.cx, '') AND COALESCE(s.cd, '') = "
+                   "COALESCE(StorageList.cd, '') AND s.ck = StorageList.ck) "
+                   "WHERE zvcode = $2 AND oper_zv = $3 AND kd_bs = '0'",
+                   {in.zvdate, in.zvcode, shop}))
+        return fail();
+    if (!bare.exec(bare.postgres()
+                       ? "UPDATE Stock SET jhdj = CASE WHEN Stock.sl + m.q = 0 THEN Stock.jhdj "
+                         "ELSE round(CAST((Stock.jhje + m.v) / (Stock.sl + m.q) AS numeric), 2) "
+                         "END, sl = Stock.sl + m.q FROM (SELECT glid_kc, SUM(sl) AS q, "
+                         "SUM(jhje) AS v FROM StorageList WHERE zvcode = $1 AND oper_zv = $2 "
+                         "GROUP BY glid_kc) AS m WHERE Stock.id = m.glid_kc"
+                       : "UPDATE Stock SET jhdj = CASE WHEN Stock.sl + m.q = 0 THEN Stock.jhdj "
+                         "ELSE round((Stock.jhje + m.v) / (Stock.sl + m.q), 2) END, "
+                         "sl = Stock.sl + m.q FROM (SELECT glid_kc, SUM(sl) AS q, SUM(jhje) AS v "
+                         "FROM StorageList WHERE zvcode = $1 AND oper_zv = $2 GROUP BY glid_kc) "
+                         "AS m WHERE Stock.id = m.glid_kc",
+                   {in.zvcode, shop}))
+        return fail();
+    if (!bare.exec("UPDATE Storage SET kd_bs = '4', zvdate = $1, zvtime = $2, gysmc = $3, "
+                   "gysmc_jm = $4, gysmc_wbjm = $5, dh = $6, lxr = $7, fkfs = $8, fkfs_bs = '0', "
+                   "szzh = $9, fplx = $10, fplx_sl = '0', ywy = $11, zdy = $12, pjje = $13, "
+                   "fhfs = $14, dbfs = $15, yf_je = $16, yh_zk = $17, yh_je = $18, yifuje = $19, "
+                   "bcfk = $19, djbz = $20 WHERE oper_zv = $21 AND zvcode = $22",
+                   {in.zvdate,
+                    QTime::currentTime().toString(QStringLiteral("H:mm:ss")),
+                    in.party.name,
+                    pinyin_initials(in.party.name),
+                    wubi,
+                    in.party.phone,
+                    in.party.contact,
+                    in.fkfs,
+                    in.szzh,
+                    in.fplx,
+                    in.ywy,
+                    in.party.clerk,
+                    m.pjje,
+                    in.fhfs,
+                    in.dbfs,
+                    m.yf_je,
+                    m.yh_zk,
+                    m.yh_je,
+                    m.bcfk,
+                    in.djbz,
+                    shop,
+                    in.zvcode}))
+        return fail();
+    if (!bare.exec("INSERT INTO Supplier (khmc, khmc_jm, khmc_wbjm, lxr, lxdh, oper_zv, oper_no, "
+                   "oper_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING",
+                   {in.party.name, pinyin_initials(in.party.name), wubi, in.party.contact,
+                    in.party.phone, shop, g.CurrentUserCode, g.CurrentUserName}))
+        return fail();
+    BareEngine::Rows account;
+    if (!bare.exec(bare.postgres()
+                       ? "UPDATE DataDictionary SET zmje = round(CAST(zmje - $1 AS numeric), 2) "
+                         "WHERE lb = $2 AND mc = $3 AND oper_zv = $4 RETURNING id, zmje"
+                       : "UPDATE DataDictionary SET zmje = round(zmje - $1, 2) "
+                         "WHERE lb = $2 AND mc = $3 AND oper_zv = $4 RETURNING id, zmje",
+                   {m.bcfk, "收支帐户", in.szzh, shop}, &account) ||
+        account.size() != 1)
+        return fail();
+    if (!bare.exec("INSERT INTO MoneyJournal (zh_id, mc, je, zmje, bz, oper_zv, oper_no, "
+                   "oper_name) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                   {account[0][0].toLongLong(), in.szzh, -m.bcfk, account[0][1].toDouble(),
+                    QString(QStringLiteral("入库单结算 ") + in.zvcode), shop, g.CurrentUserCode,
+                    g.CurrentUserName}))
+        return fail();
+    return bare.commit() || fail();
+}
+
 void printFigures(const char *what, const QList<double> &times, const QString &note)
 {
     std::printf("  %-8s median %7.2f ms   p95 %7.2f ms   min %7.2f ms   %s\n", what,
@@ -293,6 +445,8 @@ int main(int argc, char **argv)
     g.InstanceToken = QStringLiteral("bench");
     g.ComputerIP = QStringLiteral("127.0.0.1");
     g.setToday(QDate::currentDate());
+    g.parameters.insert(QStringLiteral("rkjg"), QStringLiteral("JJ"));
+    g.parameters.insert(QStringLiteral("rkbz"), kFullStandard);
 
     auto wubi = wubi_initials(*db, QStringLiteral("客户7"));
     if (!wubi) {
@@ -349,6 +503,58 @@ int main(int argc, char **argv)
                     : QStringLiteral("8 statements (sqlite3 C API)"));
     std::printf("  ratio    %.2f (program median / bare median)\n",
                 bench::percentile(times, 0.5) / bench::percentile(bareTimes, 0.5));
+
+    // The purchase receipt, the same way.
+    auto supplierWubi = wubi_initials(*db, QStringLiteral("供应商7"));
+    if (!supplierWubi) {
+        std::fprintf(stderr, "%s\n", qPrintable(supplierWubi.error()));
+        return 1;
+    }
+    QList<double> receiptTimes, bareReceiptTimes;
+    trips = statements = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        for (const bool program : {true, false}) {
+            const QString number = buildReceipt(*db, g, stockRows, 2 * run + (program ? 0 : 1));
+            if (number.isEmpty())
+                return 1;
+            const ReceiptSettlementInput in = receiptSettlementOf(number, g);
+            const sql::Traffic before = sql::traffic(*db);
+            QElapsedTimer t;
+            t.start();
+            if (program) {
+                auto settled = receipt_settle(*db, g, in);
+                receiptTimes << t.nsecsElapsed() / 1e6;
+                if (!settled || settled->posted != kLinesPerDocument) {
+                    std::fprintf(
+                        stderr, "receive: %s\n",
+                        qPrintable(settled ? QStringLiteral("%1 lines posted").arg(settled->posted)
+                                           : settled.error()));
+                    return 1;
+                }
+                trips = sql::traffic(*db).roundTrips - before.roundTrips;
+                statements = sql::traffic(*db).statements - before.statements;
+            } else {
+                const bool settled = bareReceive(bare, g, in, *supplierWubi);
+                bareReceiptTimes << t.nsecsElapsed() / 1e6;
+                if (!settled)
+                    return 1;
+            }
+            // Take the quantities back out and drop the receipt.
+            if (!report(DocumentModel::voidPurchaseDocument(*db, g, number)) ||
+                !report(sql::execAll(*db, {QStringLiteral("DELETE FROM TempTable")})))
+                return 1;
+        }
+    }
+    std::printf("%s: receiving a %d-line receipt under \"JJ\", %d runs each\n",
+                qPrintable(engineName(params.engine)), kLinesPerDocument, options.runs);
+    printFigures("program", receiptTimes,
+                 pg ? QStringLiteral("%1 statements, %2 round trips").arg(statements).arg(trips)
+                    : QStringLiteral("Qt's SQLite driver"));
+    printFigures("bare", bareReceiptTimes,
+                 pg ? QStringLiteral("6 statements, 6 round trips (libpq)")
+                    : QStringLiteral("6 statements (sqlite3 C API)"));
+    std::printf("  ratio    %.2f (program median / bare median)\n",
+                bench::percentile(receiptTimes, 0.5) / bench::percentile(bareReceiptTimes, 0.5));
     *db = QSqlDatabase();
     connection::close(QStringLiteral("bench"));
     return 0;
