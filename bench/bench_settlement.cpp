@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -393,6 +394,49 @@ void printFigures(const char *what, const QList<double> &times, const QString &n
                 *std::min_element(times.begin(), times.end()), qPrintable(note));
 }
 
+// The program and the bare engine take turns, each on a document of its own (`build`, with the
+// run's number), timing `settle` (the program's settlement, or the bare one), then `undo` it.
+// Prints the figures of both side by side.
+bool compare(const QSqlDatabase &db, const QString &title, int runs,
+             const std::function<QString(int run)> &build,
+             const std::function<bool(const QString &number, bool program)> &settle,
+             const std::function<Status(const QString &number)> &undo, const QString &bareNote)
+{
+    QList<double> times, bareTimes;
+    qint64 trips = 0, statements = 0;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool program : {true, false}) {
+            const QString number = build(2 * run + (program ? 0 : 1));
+            if (number.isEmpty())
+                return false;
+            const sql::Traffic before = sql::traffic(db);
+            QElapsedTimer t;
+            t.start();
+            const bool settled = settle(number, program);
+            (program ? times : bareTimes) << t.nsecsElapsed() / 1e6;
+            if (!settled)
+                return false;
+            if (program) {
+                trips = sql::traffic(db).roundTrips - before.roundTrips;
+                statements = sql::traffic(db).statements - before.statements;
+            }
+            if (!report(undo(number)) ||
+                !report(sql::execAll(db, {QStringLiteral("DELETE FROM TempTable")})))
+                return false;
+        }
+    }
+    const Engine engine = engineOf(db);
+    std::printf("%s: %s, %d runs each\n", qPrintable(engineName(engine)), qPrintable(title), runs);
+    printFigures("program", times,
+                 engine == Engine::Postgres
+                     ? QStringLiteral("%1 statements, %2 round trips").arg(statements).arg(trips)
+                     : QStringLiteral("Qt's SQLite driver"));
+    printFigures("bare", bareTimes, bareNote);
+    std::printf("  ratio    %.2f (program median / bare median)\n",
+                bench::percentile(times, 0.5) / bench::percentile(bareTimes, 0.5));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -459,50 +503,27 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The program and the bare engine take turns, each on an order of its own.
-    QList<double> times, bareTimes;
-    qint64 trips = 0, statements = 0;
-    for (int run = 0; run < options.runs; ++run) {
-        for (const bool program : {true, false}) {
-            const QString number = buildOrder(*db, g, stockRows, 2 * run + (program ? 0 : 1));
-            if (number.isEmpty())
-                return 1;
-            const SettlementInput in = settlementOf(number, g);
-            const sql::Traffic before = sql::traffic(*db);
-            QElapsedTimer t;
-            t.start();
-            if (program) {
-                auto settled = sales_settle(*db, g, in);
-                times << t.nsecsElapsed() / 1e6;
-                if (!settled) {
-                    std::fprintf(stderr, "settle: %s\n", qPrintable(settled.error()));
-                    return 1;
-                }
-                trips = sql::traffic(*db).roundTrips - before.roundTrips;
-                statements = sql::traffic(*db).statements - before.statements;
-            } else {
-                const bool settled = bareSettle(bare, g, in, *wubi);
-                bareTimes << t.nsecsElapsed() / 1e6;
-                if (!settled)
-                    return 1;
-            }
-            // Put the stock back and drop the order, so that every run finds the same database.
-            if (!report(DocumentModel::voidSalesDocument(*db, g, number)) ||
-                !report(sql::execAll(*db, {QStringLiteral("DELETE FROM TempTable")})))
-                return 1;
-        }
-    }
     const bool pg = params.engine == Engine::Postgres;
-    std::printf("%s: settling a %d-line order, %d runs each\n",
-                qPrintable(engineName(params.engine)), kLinesPerDocument, options.runs);
-    printFigures("program", times,
-                 pg ? QStringLiteral("%1 statements, %2 round trips").arg(statements).arg(trips)
-                    : QStringLiteral("Qt's SQLite driver"));
-    printFigures("bare", bareTimes,
-                 pg ? QStringLiteral("8 statements, 8 round trips (libpq)")
-                    : QStringLiteral("8 statements (sqlite3 C API)"));
-    std::printf("  ratio    %.2f (program median / bare median)\n",
-                bench::percentile(times, 0.5) / bench::percentile(bareTimes, 0.5));
+    const auto bareNote = [pg](int statements) {
+        return pg ? QStringLiteral("%1 statements, %1 round trips (libpq)").arg(statements)
+                  : QStringLiteral("%1 statements (sqlite3 C API)").arg(statements);
+    };
+
+    // The sales order.
+    const QString sales = QStringLiteral("settling a %1-line order").arg(kLinesPerDocument);
+    const bool salesDone = compare(
+        *db, sales, options.runs, [&](int run) { return buildOrder(*db, g, stockRows, run); },
+        [&](const QString &number, bool program) {
+            const SettlementInput in = settlementOf(number, g);
+            if (!program)
+                return bareSettle(bare, g, in, *wubi);
+            return report(Status::from(sales_settle(*db, g, in)));
+        },
+        // Put the stock back and drop the order, so that every run finds the same database.
+        [&](const QString &number) { return DocumentModel::voidSalesDocument(*db, g, number); },
+        bareNote(8));
+    if (!salesDone)
+        return 1;
 
     // The purchase receipt, the same way.
     auto supplierWubi = wubi_initials(*db, QStringLiteral("供应商7"));
@@ -510,51 +531,25 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(supplierWubi.error()));
         return 1;
     }
-    QList<double> receiptTimes, bareReceiptTimes;
-    trips = statements = 0;
-    for (int run = 0; run < options.runs; ++run) {
-        for (const bool program : {true, false}) {
-            const QString number = buildReceipt(*db, g, stockRows, 2 * run + (program ? 0 : 1));
-            if (number.isEmpty())
-                return 1;
+    const QString receipt =
+        QStringLiteral("receiving a %1-line receipt under \"JJ\"").arg(kLinesPerDocument);
+    const bool receiptDone = compare(
+        *db, receipt, options.runs, [&](int run) { return buildReceipt(*db, g, stockRows, run); },
+        [&](const QString &number, bool program) {
             const ReceiptSettlementInput in = receiptSettlementOf(number, g);
-            const sql::Traffic before = sql::traffic(*db);
-            QElapsedTimer t;
-            t.start();
-            if (program) {
-                auto settled = receipt_settle(*db, g, in);
-                receiptTimes << t.nsecsElapsed() / 1e6;
-                if (!settled || settled->posted != kLinesPerDocument) {
-                    std::fprintf(
-                        stderr, "receive: %s\n",
-                        qPrintable(settled ? QStringLiteral("%1 lines posted").arg(settled->posted)
-                                           : settled.error()));
-                    return 1;
-                }
-                trips = sql::traffic(*db).roundTrips - before.roundTrips;
-                statements = sql::traffic(*db).statements - before.statements;
-            } else {
-                const bool settled = bareReceive(bare, g, in, *supplierWubi);
-                bareReceiptTimes << t.nsecsElapsed() / 1e6;
-                if (!settled)
-                    return 1;
-            }
-            // Take the quantities back out and drop the receipt.
-            if (!report(DocumentModel::voidPurchaseDocument(*db, g, number)) ||
-                !report(sql::execAll(*db, {QStringLiteral("DELETE FROM TempTable")})))
-                return 1;
-        }
-    }
-    std::printf("%s: receiving a %d-line receipt under \"JJ\", %d runs each\n",
-                qPrintable(engineName(params.engine)), kLinesPerDocument, options.runs);
-    printFigures("program", receiptTimes,
-                 pg ? QStringLiteral("%1 statements, %2 round trips").arg(statements).arg(trips)
-                    : QStringLiteral("Qt's SQLite driver"));
-    printFigures("bare", bareReceiptTimes,
-                 pg ? QStringLiteral("6 statements, 6 round trips (libpq)")
-                    : QStringLiteral("6 statements (sqlite3 C API)"));
-    std::printf("  ratio    %.2f (program median / bare median)\n",
-                bench::percentile(receiptTimes, 0.5) / bench::percentile(bareReceiptTimes, 0.5));
+            if (!program)
+                return bareReceive(bare, g, in, *supplierWubi);
+            auto settled = receipt_settle(*db, g, in);
+            if (settled && settled->posted != kLinesPerDocument)
+                return report(
+                    Status::failure(QStringLiteral("%1 lines received").arg(settled->posted)));
+            return report(Status::from(settled));
+        },
+        // Take the quantities back out and drop the receipt.
+        [&](const QString &number) { return DocumentModel::voidPurchaseDocument(*db, g, number); },
+        bareNote(6));
+    if (!receiptDone)
+        return 1;
     *db = QSqlDatabase();
     connection::close(QStringLiteral("bench"));
     return 0;
