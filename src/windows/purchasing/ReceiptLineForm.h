@@ -6,7 +6,7 @@
 // The part fields of a purchase-side line, as the receipt window's entry panel and the line
 // dialog "配件[修改]" show them, in their entry order: code, name, brand, model, origin, unit,
 // warehouse, shelf, quantity, the six prices, barcode, pinyin initials, category,
-// interchangeable number, specification, fitting models, stock limits, OEM code, remark and
+// interchangeable number, size, fitting models, stock limits, OEM code, remark and
 // Wubi initials.
 QList<PartFormField> receipt_line_fields();
 
