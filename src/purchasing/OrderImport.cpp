@@ -18,13 +18,13 @@ QString overRemaining()
 {
     return QStringLiteral("本次转入数量不能大于未转数量！");
 }
-QString nothingChosen()
+QString nothingChosen(const QString &target)
 {
-    return QStringLiteral("本次转入数量全部为零，不能转入入库单！");
+    return QStringLiteral("本次转入数量全部为零，不能转入") + target + QStringLiteral("！");
 }
-QString confirmPartial()
+QString confirmPartial(const QString &target)
 {
-    return QStringLiteral("您确定要将配件转入入库单吗？");
+    return QStringLiteral("您确定要将配件转入") + target + QStringLiteral("吗？");
 }
 } // namespace ordernotice
 
@@ -299,7 +299,10 @@ Result<OrderImportOutcome> order_import_partial(const QSqlDatabase &db, const Gl
         sum += q;
     }
     if (dialect::toCents(sum) == 0)
-        return R::failure(ordernotice::nothingChosen());
+        return R::failure(
+            ordernotice::nothingChosen(document_kind_of_number(receipt) == DocumentKind::TransferIn
+                                           ? QStringLiteral("调拨单")
+                                           : QStringLiteral("入库单")));
     return underOrderLock(db, g, receipt, order, [&](OrderImportOutcome &out) -> Status {
         auto remaining = remainingOf(db, g, order);
         if (!remaining)

@@ -19,9 +19,11 @@ struct Globals;
 namespace ordernotice {
 QString
 confirmWhole(const QString &order); // "您确定要将订货单号为【O】单据中的配件全部转成入库单吗？"
-QString overRemaining();  // "本次转入数量不能大于未转数量！"
-QString nothingChosen();  // "本次转入数量全部为零，不能转入入库单！"
-QString confirmPartial(); // "您确定要将配件转入入库单吗？"
+QString overRemaining(); // "本次转入数量不能大于未转数量！"
+// "本次转入数量全部为零，不能转入入库单！" ("调拨单" for a transfer in)
+QString nothingChosen(const QString &target = QStringLiteral("入库单"));
+// "您确定要将配件转入入库单吗？"
+QString confirmPartial(const QString &target = QStringLiteral("入库单"));
 } // namespace ordernotice
 
 // An order line as the order-lines dialog lists it.

@@ -31,10 +31,25 @@ struct PurchaseWindowKind
     QString partNameTag;    // the tag the part-name picker is opened with: "RK"
     QString reportTemplate; // "rkd"
     QString historyKind;    // the kind box "入库历史(&R)" ticks in the history window ("" none)
+
+    // What the open dialog's second page takes into the document: the lines of settled purchase
+    // orders ("订单转入"), or the parts customers reserved at the sales counter ("预订配件转入").
+    enum class Intake
+    {
+        Orders,
+        Reservations,
+    };
+    Intake intake = Intake::Orders;
+    // What the order-lines dialog's questions call the document lines go to: "入库单".
+    QString orderTarget;
 };
 
 // The purchase receipt window ("入库单").
 const PurchaseWindowKind &purchase_receipt_window();
+// The purchase order window ("订货单"): settling it moves no stock and books no money.
+const PurchaseWindowKind &purchase_order_window();
+// The transfer-in window ("入库调拨单"): a receipt under its own names, prefix and rights.
+const PurchaseWindowKind &transfer_in_window();
 
 namespace purchasenotice {
 // "1.新建单据": "您是否确认新建一个【入库】单据！"

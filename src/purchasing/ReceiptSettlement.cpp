@@ -67,7 +67,8 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
     if (in.party.name.trimmed().isEmpty())
         return R::failure(receiptnotice::noSupplier());
     const auto kindId = document_kind_of_number(in.zvcode);
-    if (!kindId || document_kind(*kindId).effect != StockEffect::Receive)
+    const bool order = kindId == DocumentKind::PurchaseOrder;
+    if (!kindId || (!order && document_kind(*kindId).effect != StockEffect::Receive))
         return R::failure(QStringLiteral("“%1”不是入库单号！").arg(in.zvcode));
     const DocumentKindInfo &kind = document_kind(*kindId);
     const SettlementMoney &m = in.money;
@@ -84,7 +85,17 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
         auto earlier = readHeader(db, shop, in.zvcode);
         if (!earlier)
             return Status::failure(earlier.error());
-        if (!in.auditFirst) {
+        if (order) {
+            // An order moves no stock: its lines only count as settled, also before the audit.
+            auto marked = sql::affected(db,
+                                        QStringLiteral("UPDATE StorageList SET kd_bs = '1', "
+                                                       "zvdate = ? WHERE zvcode = ? AND "
+                                                       "oper_zv = ? AND kd_bs = '0'"),
+                                        {in.zvdate, in.zvcode, shop});
+            if (!marked)
+                return Status::failure(marked.error());
+            result.posted = *marked;
+        } else if (!in.auditFirst) {
             auto posted =
                 receiving::receiveDocument(db, shop, receiving::Rules::of(g), in.zvcode, in.zvdate);
             if (!posted)
@@ -138,6 +149,8 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
             in.party.phone, g.CurrentUserCode, g.CurrentUserName};
         if (Status s = procedures::PR_Supplier(db, party); !s)
             return s;
+        if (order) // nothing is paid on an order
+            return {};
         auto booked = book_settlement(db, g, in.szzh, -bcfk, earlier->booking,
                                       kind.name + QStringLiteral("结算 ") + in.zvcode);
         if (!booked)

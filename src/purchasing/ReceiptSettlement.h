@@ -10,9 +10,10 @@
 
 struct Globals;
 
-// Settling a purchase receipt ("入库") or a transfer in: posting by the receipt standards (or
-// leaving the lines for the audit), the header, the supplier and the money paid, in one
-// transaction. The dialog's money fields are the sales settlement's (SettlementMoney).
+// Settling a purchase receipt ("入库"), a transfer in ("调拨") or a purchase order ("订货"):
+// posting by the receipt standards (or leaving the lines for the audit), the header, the
+// supplier and the money paid, in one transaction. The dialog's money fields are the sales
+// settlement's (SettlementMoney).
 
 struct ReceiptSettlementInput
 {
@@ -41,5 +42,8 @@ QString noSupplier(); // "【供应商名称】不能为空！"
 // `bcfk` plus what was paid on it since an earlier settlement); records the supplier; books
 // −`bcfk` on the money account, correcting an earlier settlement's booking. One transaction:
 // any failure leaves stock, lines, header, suppliers and accounts as they were.
+// A purchase order (number "DH…") moves no stock and books no money, whatever the audit box:
+// its unposted lines are only marked posted (`kd_bs` "1", `zvdate`); the header and the
+// supplier are written as for a receipt (`yifuje` = `bcfk`).
 Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Globals &globals,
                                                const ReceiptSettlementInput &input);

@@ -194,6 +194,26 @@ inline bool failOn(const QSqlDatabase &db, const QString &table, const QString &
         .ok();
 }
 
+// The same, only for rows for which `condition` (on NEW) holds: "NEW.pjbm = 'P2'".
+inline bool failOnWhen(const QSqlDatabase &db, const QString &table, const QString &event,
+                       const QString &condition)
+{
+    if (engineOf(db) == Engine::Sqlite)
+        return sql::exec(db, QStringLiteral("CREATE TRIGGER tst_fail BEFORE %1 ON %2 WHEN %3 BEGIN "
+                                            "SELECT RAISE(ABORT, 'injected failure'); END")
+                                 .arg(event, table, condition))
+            .ok();
+    return sql::execAll(
+               db, {QStringLiteral("CREATE OR REPLACE FUNCTION tst_fail() RETURNS trigger LANGUAGE "
+                                   "plpgsql AS $$ BEGIN IF %1 THEN RAISE EXCEPTION 'injected "
+                                   "failure'; END IF; RETURN NEW; END $$")
+                        .arg(condition),
+                    QStringLiteral("CREATE TRIGGER tst_fail BEFORE %1 ON %2 FOR EACH ROW EXECUTE "
+                                   "FUNCTION tst_fail()")
+                        .arg(event, table)})
+        .ok();
+}
+
 inline bool dropFailure(const QSqlDatabase &db, const QString &table)
 {
     return sql::exec(db, engineOf(db) == Engine::Sqlite

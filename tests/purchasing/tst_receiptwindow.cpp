@@ -7,6 +7,7 @@
 #include "OrderImport.h"
 #include "PurchaseFixture.h"
 #include "ReportRenderer.h"
+#include "ReservationTransfer.h"
 #include "SheetImport.h"
 #include "TestDb.h"
 
@@ -32,7 +33,9 @@ using purchasefixture::fullStandard;
 // supplier drop-down, parts looked up in stock or in the catalogue (or typed, or picked by name)
 // and added as lines, the settlement dialog under each price standard and with the audit box,
 // the document commands, the open dialog with its three pages (old receipts, orders whole and
-// in part, spreadsheets) and the line dialog. What the windows did is read from the database.
+// in part, spreadsheets) and the line dialog; then the purchase order and transfer-in windows,
+// which are the same frame under their own names. What the windows did is read from the
+// database.
 class TestReceiptWindow : public QObject
 {
     Q_OBJECT
@@ -52,6 +55,10 @@ private Q_SLOTS:
     void importSpreadsheet_data();
     void importSpreadsheet();
 
+    void orderWindowSettlesWithoutStock();
+    void reservationsIntoOrder();
+    void transferInWindow();
+
 private:
     qint64 stock(const QString &code, const QString &name, const QString &initials, double sl,
                  double jhdj, const QString &ck = QStringLiteral("总仓"));
@@ -61,9 +68,11 @@ private:
     FooterGrid *grid(const QString &name) { return d->find<FooterGrid>(name); }
     // Gives the window the activation back after a dialog closed over it (the offscreen platform
     // does not; the window's shortcuts need it).
-    bool backToWindow();
-    // Opens the receipt window and chooses the supplier "华南配件" from the drop-down.
-    bool openWithSupplier();
+    bool backToWindow(const QString &name = QStringLiteral("TForm_jh_rkd"));
+    // Opens the receipt window (or the purchase window of menu item `item`) and chooses the
+    // supplier "华南配件" from the drop-down.
+    bool openWithSupplier(const QString &item = QStringLiteral("JH_A"),
+                          const QString &name = QStringLiteral("TForm_jh_rkd"));
     // Looks the part up by its name's initials (one row must be found), takes it, types the
     // quantity and the purchase price and adds the line.
     bool receiveFound(const QString &initials, const QString &sl, const QString &jhdj);
@@ -159,18 +168,18 @@ QString TestReceiptWindow::text(const QString &control)
     return QStringLiteral("<no %1>").arg(control);
 }
 
-bool TestReceiptWindow::backToWindow()
+bool TestReceiptWindow::backToWindow(const QString &name)
 {
-    QWidget *window = d->window(QStringLiteral("TForm_jh_rkd"));
+    QWidget *window = d->window(name);
     if (!window)
         return false;
     window->activateWindow();
     return d->waitFor([window] { return QApplication::activeWindow() == window; });
 }
 
-bool TestReceiptWindow::openWithSupplier()
+bool TestReceiptWindow::openWithSupplier(const QString &item, const QString &name)
 {
-    if (!d->open(QStringLiteral("JH_A")) || !d->window(QStringLiteral("TForm_jh_rkd")))
+    if (!d->open(item) || !d->window(name))
         return false;
     if (!d->type(QStringLiteral("gysmc"), QStringLiteral("华南")))
         return false;
@@ -938,6 +947,155 @@ void TestReceiptWindow::importSpreadsheet()
     QCOMPARE(rows[0][10].toDouble(), 1.0);
     QCOMPARE(rows[0][11].toString(), QStringLiteral("0"));
     QCOMPARE(rows[1][8].toString(), QStringLiteral("分仓"));
+}
+
+// --- the purchase order and transfer-in windows ---------------------------------------------
+
+// "订货单": lines entered as on a receipt; "订货(F1)" settles the order without touching stock
+// or the money account.
+void TestReceiptWindow::orderWindowSettlesWithoutStock()
+{
+    stock(QStringLiteral("BRK-01"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 5);
+    QVERIFY(openWithSupplier(QStringLiteral("JH_C"), QStringLiteral("TForm_jh_dhd")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("订货单"));
+    const QString zvcode = number();
+    QVERIFY2(zvcode.startsWith(QStringLiteral("DH-")), qPrintable(zvcode));
+    QVERIFY(receiveFound(QStringLiteral("SCP"), QStringLiteral("10"), QStringLiteral("6")));
+    QCOMPARE(grid(QStringLiteral("GridEh_rkd"))->rowCount(), 1);
+
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_dhd_js")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("订货"));
+    QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("订货(F1)"));
+    QCOMPARE(text(QStringLiteral("bcfk")), QStringLiteral("60.00"));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_dhd_js")); }));
+    QVERIFY2(d->unreadNotices().isEmpty(), qPrintable(d->unreadNotices().join(u'|')));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_dhd")));
+
+    QCOMPARE(purchasefixture::stockRows(d->db()), QStringList{"10@5.00"});
+    QCOMPARE(purchasefixture::balanceOf(d->db(), QStringLiteral("现金帐户")), 1000.0);
+    const auto header = d->rows(
+        QStringLiteral("SELECT kd_bs, gysmc, yifuje FROM Storage WHERE zvcode = ?"), {zvcode});
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(header[0][0].toString(), QStringLiteral("4"));
+    QCOMPARE(header[0][1].toString(), QStringLiteral("华南配件"));
+    QCOMPARE(header[0][2].toDouble(), 60.0);
+    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM StorageList WHERE zvcode = ?"), {zvcode})
+                 .toString(),
+             QStringLiteral("1"));
+    const QString next = number();
+    QVERIFY(next.startsWith(QStringLiteral("DH-")) && next != zvcode);
+}
+
+// "预订配件转入": the reservations ticked in the list become the order's lines; with nothing
+// ticked the notice.
+void TestReceiptWindow::reservationsIntoOrder()
+{
+    const QString today = dialect::dateText(d->globals().today());
+    QList<qint64> ids;
+    for (const auto &[code, name] :
+         {std::pair{"P1", "刹车片"}, std::pair{"P2", "火花塞"}, std::pair{"P3", "雨刮器"}}) {
+        const auto rows = d->rows(
+            QStringLiteral("INSERT INTO StorageList (pjbm, pjmc, cx, sl, jhdj, yd_rq, yd_bs, "
+                           "oper_zv) VALUES (?, ?, '桑塔纳', 2, 8, ?, '1', ?) RETURNING id"),
+            {QString::fromUtf8(code), QString::fromUtf8(name), today, d->globals().ShopCode});
+        QCOMPARE(rows.size(), 1);
+        ids << rows[0][0].toLongLong();
+    }
+    QVERIFY(openWithSupplier(QStringLiteral("JH_C"), QStringLiteral("TForm_jh_dhd")));
+    const QString zvcode = number();
+    QVERIFY(d->press(QStringLiteral("But_1")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_dhd_open")));
+    auto *pages = d->find<QTabWidget>(QStringLiteral("pages"));
+    QStringList titles;
+    for (int i = 0; i < pages->count(); ++i)
+        titles << pages->tabText(i);
+    QCOMPARE(titles, (QStringList{"修改旧单", "预订配件转入", "EXCEL导入"}));
+    pages->setCurrentIndex(1);
+    QVERIFY(d->key(QStringLiteral("TForm_jh_dhd_open"), Qt::Key_F1));
+    FooterGrid *list = grid(QStringLiteral("GridEh_yd"));
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->value(0, QStringLiteral("pjbm")).toString(), QStringLiteral("P3"));
+
+    d->answer(reservationnotice::confirm(), true);
+    QVERIFY(d->press(QStringLiteral("But_zr")));
+    QVERIFY(d->expectNotice(reservationnotice::noneChosen()));
+
+    // Space ticks the current row, a click on the tick column the clicked one.
+    QTableView *view = list->view();
+    const int tick = column_index(*list, QStringLiteral("selected"));
+    view->setCurrentIndex(view->model()->index(0, tick));
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(2, tick)).center());
+    QCOMPARE(list->value(0, QStringLiteral("selected")).toString(), QStringLiteral("√"));
+    QCOMPARE(list->value(1, QStringLiteral("selected")).toString(), QString());
+    QCOMPARE(list->value(2, QStringLiteral("selected")).toString(), QStringLiteral("√"));
+    d->answer(reservationnotice::confirm(), true);
+    QVERIFY(d->press(QStringLiteral("But_zr")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_dhd_open")); }));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_dhd")));
+
+    QCOMPARE(number(), zvcode);
+    QCOMPARE(d->find<QPushButton>(QStringLiteral("But_1"))->text(), QStringLiteral("取消(&O)"));
+    FooterGrid *lines = grid(QStringLiteral("GridEh_rkd"));
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->value(0, QStringLiteral("pjbm")).toString(), QStringLiteral("P3"));
+    QCOMPARE(lines->value(1, QStringLiteral("pjbm")).toString(), QStringLiteral("P1"));
+    const auto states =
+        d->rows(QStringLiteral("SELECT yd_bs, gysmc FROM StorageList WHERE id IN (?, ?, ?) "
+                               "ORDER BY id"),
+                {ids[0], ids[1], ids[2]});
+    QCOMPARE(states.size(), 3);
+    QCOMPARE(states[0][0].toString() + states[0][1].toString(), QStringLiteral("2华南配件"));
+    QCOMPARE(states[1][0].toString() + states[1][1].toString(), QStringLiteral("1"));
+    QCOMPARE(states[2][0].toString() + states[2][1].toString(), QStringLiteral("2华南配件"));
+}
+
+// "入库调拨单": received and paid like a receipt through "调拨(F1)"; its open dialog transfers
+// orders in, with the transfer-in's words.
+void TestReceiptWindow::transferInWindow()
+{
+    stock(QStringLiteral("BRK-01"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 5);
+    QVERIFY(openWithSupplier(QStringLiteral("JH_E"), QStringLiteral("TForm_jh_dbd")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("入库调拨单"));
+    const QString zvcode = number();
+    QVERIFY2(zvcode.startsWith(QStringLiteral("RD-")), qPrintable(zvcode));
+    QVERIFY(receiveFound(QStringLiteral("SCP"), QStringLiteral("10"), QStringLiteral("6")));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_dbd_js")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("调拨"));
+    QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("调拨(F1)"));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_dbd_js")); }));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_dbd")));
+    QCOMPARE(purchasefixture::stockRows(d->db()), QStringList{"20@5.50"});
+    QCOMPARE(purchasefixture::balanceOf(d->db(), QStringLiteral("现金帐户")), 940.0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Storage WHERE zvcode = ?"), {zvcode}).toString(),
+        QStringLiteral("4"));
+
+    // An order transferred in part: the order-lines dialog speaks of the transfer in.
+    const QString partial = order(QStringLiteral("DH-20261215-001"), {{10, 0}});
+    QVERIFY(d->press(QStringLiteral("But_1")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_dbd_open")));
+    auto *pages = d->find<QTabWidget>(QStringLiteral("pages"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("订单转入"));
+    pages->setCurrentIndex(1);
+    QVERIFY(d->key(QStringLiteral("TForm_jh_dbd_open"), Qt::Key_F1));
+    QCOMPARE(grid(QStringLiteral("GridEh_dd"))->rowCount(), 1);
+    QVERIFY(d->press(QStringLiteral("But_bfzr")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_dbd_open_dhzr")));
+    QVERIFY(d->press(QStringLiteral("But_zr")));
+    QVERIFY(d->expectNotice(ordernotice::nothingChosen(QStringLiteral("调拨单"))));
+    QCOMPARE(ordernotice::nothingChosen(QStringLiteral("调拨单")),
+             QStringLiteral("本次转入数量全部为零，不能转入调拨单！"));
+    QVERIFY(d->key(QStringLiteral("TForm_jh_dbd_open_dhzr"), Qt::Key_Escape));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_dbd_open_dhzr")); }));
+    QCOMPARE(d->query(QStringLiteral("SELECT sl_r FROM StorageList WHERE zvcode = ?"), {partial})
+                 .toDouble(),
+             0.0);
 }
 
 SHOP_DB_TEST_MAIN(TestReceiptWindow)

@@ -1,6 +1,8 @@
 #include "Windows.h"
 
 #include "Session.h"
+#include "TForm_jh_dbd.h"
+#include "TForm_jh_dhd.h"
 #include "TForm_jh_rkd.h"
 #include "WindowTable.h"
 
@@ -9,5 +11,11 @@ void register_purchase_windows(WindowTable &table)
 {
     table.add(QStringLiteral("JH_A"), [](const WindowContext &c) -> QDialog * {
         return new TForm_jh_rkd(c.session, c.parent);
+    });
+    table.add(QStringLiteral("JH_C"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_jh_dhd(c.session, c.parent);
+    });
+    table.add(QStringLiteral("JH_E"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_jh_dbd(c.session, c.parent);
     });
 }

@@ -33,6 +33,9 @@ public:
     // After lines were imported from a purchase order: the order's supplier, telephone and
     // contact in the boxes, the lines again, "取消(&O)".
     virtual void showOrderImported(const DocumentParty &supplier) = 0;
+    // After lines were taken in from elsewhere (reservations): the lines again, the drop-downs
+    // closed, "取消(&O)".
+    virtual void showLinesTaken() = 0;
     // After a settlement: the next document, with the entry fields cleared.
     virtual void afterSettlement() = 0;
 

@@ -431,7 +431,17 @@ void PurchaseDocumentWindow::settle()
         m_party->setFocus();
         return;
     }
-    openModal(new TForm_jh_rkd_js(session(), *this, this));
+    openModal(makeSettlementDialog());
+}
+
+QDialog *PurchaseDocumentWindow::makeSettlementDialog()
+{
+    return new TForm_jh_rkd_js(session(), *this, this);
+}
+
+QDialog *PurchaseDocumentWindow::makeOpenDialog()
+{
+    return new TForm_jh_rkd_open(session(), *this, this);
 }
 
 void PurchaseDocumentWindow::newDocument()
@@ -463,7 +473,7 @@ void PurchaseDocumentWindow::openOldDocument()
         return;
     }
     m_partList->hide();
-    openModal(new TForm_jh_rkd_open(session(), *this, this));
+    openModal(makeOpenDialog());
 }
 
 // --- PurchaseDocumentHost
@@ -491,6 +501,11 @@ void PurchaseDocumentWindow::showOrderImported(const DocumentParty &supplier)
     m_party->setText(supplier.name);
     m_phone->setText(supplier.phone);
     m_contact->setText(supplier.contact);
+    showLinesTaken();
+}
+
+void PurchaseDocumentWindow::showLinesTaken()
+{
     m_partyList->hide();
     m_partList->hide();
     m_old->setText(QStringLiteral("取消(&O)"));

@@ -33,6 +33,7 @@ public:
     void reloadLines(qint64 selectLineId = 0, bool focusLines = false) override;
     bool openDocument(const QString &number) override;
     void showOrderImported(const DocumentParty &supplier) override;
+    void showLinesTaken() override;
     void afterSettlement() override;
     QWidget *hostWidget() override { return this; }
 
@@ -48,6 +49,10 @@ protected:
     void saveDocument() override;
     void openOldDocument() override;
     void resetForNewDocument() override;
+
+    // The settlement and open dialogs of the window's kind (the receipt's by default).
+    virtual QDialog *makeSettlementDialog();
+    virtual QDialog *makeOpenDialog();
 
 private:
     void buildControls();

@@ -7,6 +7,7 @@
 #include "Modal.h"
 #include "OrderImport.h"
 #include "PurchaseDocumentHost.h"
+#include "ReservationIntakePage.h"
 #include "Rights.h"
 #include "Session.h"
 #include "SheetImport.h"
@@ -82,7 +83,13 @@ TForm_jh_rkd_open::TForm_jh_rkd_open(Session &session, PurchaseDocumentHost &win
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
     m_pages->addTab(buildOldPage(), QStringLiteral("修改旧单"));
-    m_pages->addTab(buildOrdersPage(), QStringLiteral("订单转入"));
+    if (window.windowKind().intake == PurchaseWindowKind::Intake::Reservations) {
+        m_reservations = new ReservationIntakePage(session, window);
+        m_pages->addTab(m_reservations, QStringLiteral("预订配件转入"));
+        connect(m_reservations, &ReservationIntakePage::taken, this, &QDialog::accept);
+    } else {
+        m_pages->addTab(buildOrdersPage(), QStringLiteral("订单转入"));
+    }
     m_pages->addTab(buildSheetPage(), QStringLiteral("EXCEL导入"));
     m_wubi = new QCheckBox(QStringLiteral("同时转换五笔简码"), this);
     m_wubi->setObjectName(QStringLiteral("wbjm"));
@@ -224,9 +231,13 @@ void TForm_jh_rkd_open::firstShow()
 {
     const QDate today = m_session.globals().today();
     for (DateRange *dates : {m_oldDates, m_orderDates}) {
+        if (!dates)
+            continue;
         dates->setDefaults(today.addDays(-1), true, today, true);
         dates->reset();
     }
+    if (m_reservations)
+        m_reservations->resetDates();
     // Without the right only saved documents can be listed.
     if (!right_held(m_session.globals().UserRights, m_window.windowKind().openAwaitingRight)) {
         m_awaiting->setChecked(false);
@@ -249,6 +260,8 @@ void TForm_jh_rkd_open::search()
         searchOld();
     else if (page == u"page_ddzr")
         searchOrders();
+    else if (m_reservations && page == m_reservations->objectName())
+        m_reservations->search();
 }
 
 // --- "修改旧单" ---------------------------------------------------------------------------------
@@ -313,12 +326,16 @@ void TForm_jh_rkd_open::showOrderLines(bool readOnly)
     const QString order = chosenOrder();
     if (order.isEmpty())
         return;
-    openModal(new TForm_jh_rkd_open_dhzr(m_session, m_window, order, readOnly, this),
-              [this](int result) {
-                  // A transfer closes this dialog too.
-                  if (result == QDialog::Accepted)
-                      accept();
-              });
+    openModal(makeOrderLinesDialog(order, readOnly), [this](int result) {
+        // A transfer closes this dialog too.
+        if (result == QDialog::Accepted)
+            accept();
+    });
+}
+
+QDialog *TForm_jh_rkd_open::makeOrderLinesDialog(const QString &order, bool readOnly)
+{
+    return new TForm_jh_rkd_open_dhzr(m_session, m_window, order, readOnly, this);
 }
 
 // --- "EXCEL导入" --------------------------------------------------------------------------------

@@ -16,13 +16,15 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class ReservationIntakePage;
 class Session;
 
 // Open dialog of the purchase windows ("打开"), opened by "旧单(&O)" (F8), with three pages:
 // "修改旧单" loads a saved document back into the window, "订单转入" copies the lines of a
 // settled purchase order into the window's document (whole, or chosen quantities through the
 // order-lines dialog), and "EXCEL导入" reads lines from a spreadsheet file with a row that maps
-// its columns to the line's fields.
+// its columns to the line's fields. The purchase order window has "预订配件转入" (parts
+// reserved at the sales counter) in place of "订单转入".
 class TForm_jh_rkd_open : public ShopDialog
 {
     Q_OBJECT
@@ -36,6 +38,10 @@ public:
 protected:
     void firstShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The order-lines dialog of the window's kind (the receipt's by default).
+    virtual QDialog *makeOrderLinesDialog(const QString &order, bool readOnly);
+    Session &session() const { return m_session; }
+    PurchaseDocumentHost &host() const { return m_window; }
 
 private:
     QWidget *buildOldPage();
@@ -74,10 +80,13 @@ private:
     FooterGrid *m_old;
 
     // "订单转入"
-    QLineEdit *m_orderSupplier;
-    QLineEdit *m_orderNumber;
-    DateRange *m_orderDates;
-    FooterGrid *m_orders;
+    QLineEdit *m_orderSupplier = nullptr;
+    QLineEdit *m_orderNumber = nullptr;
+    DateRange *m_orderDates = nullptr;
+    FooterGrid *m_orders = nullptr;
+
+    // "预订配件转入"
+    ReservationIntakePage *m_reservations = nullptr;
 
     // "EXCEL导入"
     QLineEdit *m_path;

@@ -118,10 +118,10 @@ void TForm_jh_rkd_open_dhzr::transfer()
             quantities.append({id, chosen});
     }
     if (total == 0) {
-        msg::notice(ordernotice::nothingChosen());
+        msg::notice(ordernotice::nothingChosen(m_window.windowKind().orderTarget));
         return;
     }
-    if (!msg::confirm(ordernotice::confirmPartial()))
+    if (!msg::confirm(ordernotice::confirmPartial(m_window.windowKind().orderTarget)))
         return;
     auto outcome = order_import_partial(m_session.db(), m_session.globals(),
                                         m_window.documentNumber(), m_order, quantities);
