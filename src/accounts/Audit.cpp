@@ -6,8 +6,6 @@
 #include "Sql.h"
 #include "Transaction.h"
 
-#include <QHash>
-
 namespace auditnotice {
 QString confirm(const QString &number)
 {
@@ -26,12 +24,6 @@ QString already(const QString &number)
 
 namespace {
 
-QHash<DocumentKind, AuditPosting> &registeredPostings()
-{
-    static QHash<DocumentKind, AuditPosting> postings;
-    return postings;
-}
-
 Status postSales(const QSqlDatabase &db, const DocumentKindInfo &kind, const QString &shop,
                  const QString &number, const QString &party, const QString &zvdate)
 {
@@ -41,7 +33,7 @@ Status postSales(const QSqlDatabase &db, const DocumentKindInfo &kind, const QSt
 }
 
 Status postPurchase(const QSqlDatabase &db, const Globals &g, const DocumentKindInfo &kind,
-                    const QString &number, const QString &zvdate)
+                    const QString &number, const QString &party, const QString &zvdate)
 {
     const QString &shop = g.ShopCode;
     switch (kind.kind) {
@@ -56,21 +48,16 @@ Status postPurchase(const QSqlDatabase &db, const Globals &g, const DocumentKind
                                                      "zvdate = ? WHERE zvcode = ? AND "
                                                      "oper_zv = ? AND kd_bs = '0'"),
                                       {zvdate, number, shop}));
+    case DocumentKind::PurchaseReturn:
+        // By the return's own rule through each line's stock row, never by the receipt's.
+        return sales_posting::postReturnLines(db, shop, number, party, zvdate);
     default:
         break;
     }
-    const auto posting = registeredPostings().value(kind.kind);
-    if (!posting)
-        return Status::failure(kind.name + QStringLiteral("的审核入账规则不可用,单据未审核！"));
-    return posting(db, g, number, zvdate);
+    return Status::failure(kind.name + QStringLiteral("的审核入账规则不可用,单据未审核！"));
 }
 
 } // namespace
-
-void set_audit_posting(DocumentKind kind, AuditPosting posting)
-{
-    registeredPostings().insert(kind, std::move(posting));
-}
 
 Result<AuditOutcome> audit_document(const QSqlDatabase &db, const Globals &g, const QString &number)
 {
@@ -107,7 +94,7 @@ Result<AuditOutcome> audit_document(const QSqlDatabase &db, const Globals &g, co
         const QString zvdate = header->value(1).toString();
         if (kind.salesSide())
             return postSales(db, kind, shop, number, party, zvdate);
-        return postPurchase(db, g, kind, number, zvdate);
+        return postPurchase(db, g, kind, number, party, zvdate);
     });
     if (!done)
         return R::failure(done.error());

@@ -6,8 +6,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <functional>
-
 struct Globals;
 
 // The audit of settled documents waiting for it (`kd_bs` "2"): the stock movement the
@@ -35,12 +33,6 @@ enum class AuditOutcome
 // stock, lines and header as they were.
 Result<AuditOutcome> audit_document(const QSqlDatabase &db, const Globals &globals,
                                     const QString &number);
-
-// How the audit posts a kind whose rule lives with that kind's operations (purchase returns):
-// called inside the audit's transaction with the number and the header's date.
-using AuditPosting = std::function<Status(const QSqlDatabase &db, const Globals &globals,
-                                          const QString &number, const QString &zvdate)>;
-void set_audit_posting(DocumentKind kind, AuditPosting posting);
 
 // How many documents wait for the audit, for the reminders panel.
 struct PendingAudits

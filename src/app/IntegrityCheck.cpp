@@ -205,6 +205,12 @@ Found states(const QSqlDatabase &db)
                                        "COALESCE(th_bs, '') NOT IN ('', '0', '1', '2', '3') "
                                        "ORDER BY id"));
     };
+    lookups << [&db, rule]() -> Found {
+        return whenRows(db, rule, QStringLiteral("入库退货明细的处理方式 th_bs 不在 0 到 3 之内"),
+                        QStringLiteral("SELECT id, zvcode, th_bs FROM StorageList WHERE "
+                                       "COALESCE(th_bs, '') NOT IN ('', '0', '1', '2', '3') "
+                                       "ORDER BY id"));
+    };
     return gather(lookups);
 }
 
@@ -249,6 +255,26 @@ Found postedQuantities(const QSqlDatabase &db)
                     "WHERE substr(l.zvcode, 1, 2) = 'XT' AND l.th_bs IN ('1', '2', '3') AND "
                     "h.kd_bs IN ('2', '3', '4') AND (SELECT count(*) FROM StockBack b WHERE "
                     "b.glid = l.id AND b.zvcode = l.zvcode) <> 1 ORDER BY l.id"));
+        },
+        // Purchase returns: a posted line moved its quantity with disposal "0", nothing
+        // otherwise; every settled line kept out of stock is registered once.
+        [&]() -> Found {
+            return whenRows(
+                db, rule, QStringLiteral("入库退货已过帐明细的出库数量 sl_s 与处理方式不符"),
+                QStringLiteral("SELECT id, zvcode, th_bs, sl, sl_s FROM StorageList WHERE "
+                               "substr(zvcode, 1, 2) = 'RT' AND kd_bs = '1' AND "
+                               "COALESCE(sl_s, 0) <> CASE WHEN COALESCE(th_bs, '') IN ('1', '2', "
+                               "'3') THEN 0 ELSE COALESCE(sl, 0) END ORDER BY id"));
+        },
+        [&]() -> Found {
+            return whenRows(
+                db, rule, QStringLiteral("已结算的入库退货明细(不归库)在退货登记中不是恰好一行"),
+                QStringLiteral(
+                    "SELECT l.id, l.zvcode, l.th_bs FROM StorageList l INNER JOIN Storage h ON "
+                    "h.zvcode = l.zvcode AND h.oper_zv = l.oper_zv WHERE substr(l.zvcode, 1, 2) "
+                    "= 'RT' AND l.th_bs IN ('1', '2', '3') AND h.kd_bs IN ('2', '3', '4') AND "
+                    "(SELECT count(*) FROM StockBack b WHERE b.glid = l.id AND b.zvcode = "
+                    "l.zvcode) <> 1 ORDER BY l.id"));
         },
     });
 }

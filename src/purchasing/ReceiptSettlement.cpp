@@ -3,6 +3,7 @@
 #include "Dialect.h"
 #include "Globals.h"
 #include "Pinyin.h"
+#include "Posting.h"
 #include "Procedures.h"
 #include "ReceivingPosting.h"
 #include "Sql.h"
@@ -54,6 +55,24 @@ Result<EarlierReceipt> readHeader(const QSqlDatabase &db, const QString &shop,
     return e;
 }
 
+// Return lines kept out of stock go into the returned-parts register once (a return settled
+// again adds only lines not registered yet).
+Status registerReturnedParts(const QSqlDatabase &db, const QString &shop, const QString &number,
+                             const QString &zvdate)
+{
+    const QString columns = QStringLiteral(
+        "glid_kc, zvcode, th_bs, pjbm, pjmc, pjmc_jm, cx, cd, dw, sl, jhdj, xsdj, ycbm, tyjh, "
+        "pjfl, tycx, ck, hw, pjgg, txm, cxpp, pjbz, oper_zv, oper_no, oper_name");
+    return Status::from(sql::exec(
+        db,
+        QStringLiteral("INSERT INTO StockBack (glid, zvdate, ") + columns +
+            QStringLiteral(") SELECT l.id, ?, ") + columns +
+            QStringLiteral(" FROM StorageList l WHERE l.zvcode = ? AND l.oper_zv = ? AND "
+                           "COALESCE(l.th_bs, '0') <> '0' AND NOT EXISTS (SELECT 1 FROM StockBack "
+                           "b WHERE b.glid = l.id AND b.zvcode = l.zvcode)"),
+        {zvdate, number, shop}));
+}
+
 } // namespace
 
 Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Globals &g,
@@ -68,11 +87,14 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
         return R::failure(receiptnotice::noSupplier());
     const auto kindId = document_kind_of_number(in.zvcode);
     const bool order = kindId == DocumentKind::PurchaseOrder;
-    if (!kindId || (!order && document_kind(*kindId).effect != StockEffect::Receive))
+    const bool purchaseReturn = kindId == DocumentKind::PurchaseReturn;
+    if (!kindId ||
+        (!order && !purchaseReturn && document_kind(*kindId).effect != StockEffect::Receive))
         return R::failure(QStringLiteral("“%1”不是入库单号！").arg(in.zvcode));
     const DocumentKindInfo &kind = document_kind(*kindId);
     const SettlementMoney &m = in.money;
-    for (double v : {m.pjje, m.yf_je, m.yh_zk, m.yh_je, m.bcfk, m.pjje + m.yf_je - m.yh_je})
+    for (double v :
+         {m.pjje, m.yf_je, m.yh_zk, m.yh_je, m.bcfk, in.fplx_sl, m.pjje + m.yf_je - m.yh_je})
         if (!dialect::withinBounds(v))
             return R::failure(QStringLiteral("结算金额无效：") + dialect::outOfBoundsMessage());
 
@@ -95,6 +117,15 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
             if (!marked)
                 return Status::failure(marked.error());
             result.posted = *marked;
+        } else if (purchaseReturn) {
+            if (!in.auditFirst) {
+                if (Status s = sales_posting::postReturnLines(db, shop, in.zvcode, in.party.name,
+                                                              in.zvdate);
+                    !s)
+                    return s;
+            }
+            if (Status s = registerReturnedParts(db, shop, in.zvcode, in.zvdate); !s)
+                return s;
         } else if (!in.auditFirst) {
             auto posted =
                 receiving::receiveDocument(db, shop, receiving::Rules::of(g), in.zvcode, in.zvdate);
@@ -111,39 +142,34 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
             db,
             QStringLiteral(
                 "UPDATE Storage SET kd_bs = ?, zvdate = ?, zvtime = ?, gysmc = ?, gysmc_jm = ?, "
-                "gysmc_wbjm = ?, dh = ?, lxr = ?, fkfs = ?, fkfs_bs = '0', szzh = ?, fplx = ?, "
-                "fplx_sl = '0', ywy = ?, zdy = ?, pjje = ?, fhfs = ?, dbfs = ?, yf_je = ?, "
+                "gysmc_wbjm = ?, dh = ?, lxr = ?, fkfs = ?, fkfs_bs = ?, szzh = ?, fplx = ?, "
+                "fplx_sl = ?, ywy = ?, zdy = ?, pjje = ?, fhfs = ?, dbfs = ?, yf_je = ?, "
                 "yh_zk = ?, yh_je = ?, yifuje = ?, bcfk = ?, djbz = ? "
                 "WHERE oper_zv = ? AND zvcode = ?"),
-            {result.kd_bs,
-             in.zvdate,
-             dialect::timeText(QTime::currentTime()),
-             in.party.name,
-             initials,
-             *wubi,
-             in.party.phone,
-             in.party.contact,
-             in.fkfs,
-             in.szzh,
-             in.fplx,
-             in.ywy,
-             in.party.clerk,
-             dialect::round2(m.pjje),
-             in.fhfs,
-             in.dbfs,
-             dialect::round2(m.yf_je),
-             m.yh_zk,
-             dialect::round2(m.yh_je),
-             dialect::round2(bcfk + earlier->paidSince),
-             bcfk,
-             in.djbz,
-             shop,
-             in.zvcode});
+            {result.kd_bs, in.zvdate, dialect::timeText(QTime::currentTime()), in.party.name,
+             initials, *wubi, in.party.phone, in.party.contact, in.fkfs,
+             // A return keeps the payment method's flag and the invoice's rate.
+             purchaseReturn ? m.paymentFlag : QStringLiteral("0"), in.szzh, in.fplx,
+             purchaseReturn ? QString::number(in.fplx_sl) : QStringLiteral("0"), in.ywy,
+             in.party.clerk, dialect::round2(m.pjje), in.fhfs, in.dbfs, dialect::round2(m.yf_je),
+             m.yh_zk, dialect::round2(m.yh_je), dialect::round2(bcfk + earlier->paidSince), bcfk,
+             in.djbz, shop, in.zvcode});
         if (!changed)
             return Status::failure(changed.error());
         if (*changed != 1)
             return Status::failure(
                 QStringLiteral("单据【%1】不存在,可能已被作废！").arg(in.zvcode));
+        if (purchaseReturn) {
+            // The cost of what goes back: the lines' purchase amounts.
+            if (Status s = Status::from(sql::exec(
+                    db,
+                    QStringLiteral("UPDATE Storage SET thcb = (SELECT COALESCE(SUM(jhje), 0) FROM "
+                                   "StorageList WHERE zvcode = ? AND oper_zv = ?) WHERE "
+                                   "zvcode = ? AND oper_zv = ?"),
+                    {in.zvcode, shop, in.zvcode, shop}));
+                !s)
+                return s;
+        }
         const procedures::Party party{
             shop,           in.party.name,     initials,         *wubi, in.party.contact,
             in.party.phone, g.CurrentUserCode, g.CurrentUserName};

@@ -22,7 +22,8 @@ struct ReceiptSettlementInput
     QString zvdate;          // yyyy-MM-dd
     SettlementMoney money;   // pjje, freight, discount rate and amount, payable, paid now
     QString fkfs, fplx, szzh, ywy, fhfs, dbfs, djbz;
-    DocumentParty party; // supplier, telephone, contact, maker from the receipt window
+    double fplx_sl = 0.0; // the invoice type's rate (kept by a purchase return)
+    DocumentParty party;  // supplier, telephone, contact, maker from the receipt window
 };
 
 struct ReceiptSettlementResult
@@ -45,5 +46,10 @@ QString noSupplier(); // "【供应商名称】不能为空！"
 // A purchase order (number "DH…") moves no stock and books no money, whatever the audit box:
 // its unposted lines are only marked posted (`kd_bs` "1", `zvdate`); the header and the
 // supplier are written as for a receipt (`yifuje` = `bcfk`).
+// A purchase return (number "RT…") posts by its lines' disposals (sales_posting::
+// postReturnLines: only lines going out of stock move it, each line's `sl_s` is what it moved,
+// a return settled again moves only what changed), unless it waits for the audit; registers its
+// lines kept out of stock in StockBack once; writes the payment flag, the invoice rate and
+// `thcb` (the lines' cost) besides; the money is booked and corrected like a receipt's.
 Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Globals &globals,
                                                const ReceiptSettlementInput &input);

@@ -502,9 +502,6 @@ Status DocumentModel::voidPurchaseDocument(const QSqlDatabase &db, const Globals
     const auto kind = document_kind_of_number(number);
     if (!kind || document_kind(*kind).headerTable != u"Storage")
         return Status::failure(QStringLiteral("“%1”不是进货方的业务单号！").arg(number));
-    // A purchase return takes stock out by its own rules.
-    if (document_kind(*kind).effect == StockEffect::Issue)
-        return Status::failure(QStringLiteral("退货单由其窗口作废！"));
     const QString shop = globals.ShopCode;
     return inTransaction(db, [&]() -> Status {
         if (Status held = document_lock_hold(db, globals, number); !held)
@@ -516,6 +513,8 @@ Status DocumentModel::voidPurchaseDocument(const QSqlDatabase &db, const Globals
                 {number, shop}));
             !s)
             return s;
+        // What the posted lines moved (`sl_s`) goes back: a receipt's lines brought it in, a
+        // return's took it out (negative), lines kept out of stock moved nothing.
         if (Status s = sales_posting::takeBackReceived(db, shop, number); !s)
             return s;
         if (Status s = Status::from(sql::exec(

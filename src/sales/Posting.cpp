@@ -13,17 +13,18 @@ QString movesStock(const QString &alias)
 
 namespace {
 
-// Adds to each stock row `sign` times the per-row sum of `quantity` over the document's lines
-// in `lineTable` that satisfy `condition` (program constants). On PostgreSQL the rows are locked
-// in id order first, in the same statement, and `alsoLines` (an UPDATE of the document's lines
-// with `alsoValues`) runs in it too, seeing the lines as they were before; on SQLite it follows.
+// Adds to each stock row `sign` times the per-row sum of `quantity` (an expression over the line
+// `l`) over the document's lines in `lineTable` that satisfy `condition` (program constants). On
+// PostgreSQL the rows are locked in id order first, in the same statement, and `alsoLines` (an
+// UPDATE of the document's lines with `alsoValues`) runs in it too, seeing the lines as they were
+// before; on SQLite it follows.
 Status moveStock(const QSqlDatabase &db, const QString &lineTable, const QString &shop,
                  const QString &number, const QString &sign, const QString &quantity,
                  const QString &condition, const QString &alsoLines = {},
                  const QVariantList &alsoValues = {})
 {
-    const QString perRow = QStringLiteral("SELECT l.glid_kc, SUM(COALESCE(l.") + quantity +
-                           QStringLiteral(", 0)) AS q FROM ") + lineTable +
+    const QString perRow = QStringLiteral("SELECT l.glid_kc, SUM(") + quantity +
+                           QStringLiteral(") AS q FROM ") + lineTable +
                            QStringLiteral(" l WHERE l.zvcode = ? AND l.oper_zv = ? AND ") +
                            condition + QStringLiteral(" GROUP BY l.glid_kc");
     const QString update = QStringLiteral("UPDATE Stock SET sl = COALESCE(Stock.sl, 0) ") + sign +
@@ -67,22 +68,41 @@ Status postLines(const QSqlDatabase &db, const QString &shop, const QString &num
 {
     // sl_x is already 0 for lines that do not go back into stock.
     return moveStock(db, QStringLiteral("SalesList"), shop, number, QStringLiteral("-"),
-                     QStringLiteral("sl_x"), QStringLiteral("1 = 1"), markPosted(),
+                     QStringLiteral("COALESCE(l.sl_x, 0)"), QStringLiteral("1 = 1"), markPosted(),
                      {khmc, zvdate, number, shop});
 }
 
 Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString &number)
 {
     return moveStock(db, QStringLiteral("SalesList"), shop, number, QStringLiteral("+"),
-                     QStringLiteral("sl_s"),
+                     QStringLiteral("COALESCE(l.sl_s, 0)"),
                      QStringLiteral("l.kd_bs = '1' AND ") + movesStock(QStringLiteral("l")));
 }
 
 Status takeBackReceived(const QSqlDatabase &db, const QString &shop, const QString &number)
 {
     return moveStock(db, QStringLiteral("StorageList"), shop, number, QStringLiteral("-"),
-                     QStringLiteral("sl_s"),
+                     QStringLiteral("COALESCE(l.sl_s, 0)"),
                      QStringLiteral("l.kd_bs = '1' AND l.glid_kc IS NOT NULL"));
+}
+
+QString returnLineMoves(const QString &alias)
+{
+    return QStringLiteral("(CASE WHEN ") + movesStock(alias) + QStringLiteral(" THEN COALESCE(") +
+           alias + QStringLiteral(".sl, 0) ELSE 0 END)");
+}
+
+Status postReturnLines(const QSqlDatabase &db, const QString &shop, const QString &number,
+                       const QString &gysmc, const QString &zvdate)
+{
+    const QString moves = returnLineMoves(QStringLiteral("l"));
+    return moveStock(db, QStringLiteral("StorageList"), shop, number, QStringLiteral("+"),
+                     moves + QStringLiteral(" - COALESCE(l.sl_s, 0)"),
+                     QStringLiteral("l.glid_kc IS NOT NULL"),
+                     QStringLiteral("UPDATE StorageList SET kd_bs = '1', sl_s = ") +
+                         returnLineMoves(QStringLiteral("StorageList")) +
+                         QStringLiteral(", gysmc = ?, zvdate = ? WHERE zvcode = ? AND oper_zv = ?"),
+                     {gysmc, zvdate, number, shop});
 }
 
 Status markLinesPosted(const QSqlDatabase &db, const QString &shop, const QString &number,

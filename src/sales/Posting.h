@@ -39,6 +39,17 @@ Status putBackPosted(const QSqlDatabase &db, const QString &shop, const QString 
 // document `number` (StorageList) brought in (`sl_s`, into the row `glid_kc`).
 Status takeBackReceived(const QSqlDatabase &db, const QString &shop, const QString &number);
 
+// What a purchase return line (StorageList, alias given) moves when posted: its quantity
+// (negative: out of stock) with disposal "0" 归库, nothing with "1" to "3" (不归库).
+QString returnLineMoves(const QString &alias);
+
+// Posts purchase return `number`: every line moves its stock row (`glid_kc`) by what its
+// disposal moves less what it moved before (`sl_s`), so a line posted earlier moves only what
+// changed since; then every line is posted: `kd_bs` "1", `sl_s` = what it moved, the supplier
+// and the date. A void takes back `sl_s` (takeBackReceived).
+Status postReturnLines(const QSqlDatabase &db, const QString &shop, const QString &number,
+                       const QString &gysmc, const QString &zvdate);
+
 // The condition on a SalesList line (alias given) that it moves stock when posted.
 QString movesStock(const QString &alias);
 

@@ -1,6 +1,7 @@
 #include "../purchasing/PurchaseFixture.h"
 #include "Audit.h"
 #include "ReceiptSettlement.h"
+#include "ReturnLines.h"
 #include "SalesLines.h"
 
 #include <QTest>
@@ -22,7 +23,7 @@ private Q_SLOTS:
     void salesKinds_data();
     void salesKinds();
     void purchaseOrderCreatesNoStock();
-    void purchaseReturnGoesToItsOwnRule();
+    void purchaseReturnPostsByItsDisposals();
     void auditedOnce();
     void twoConnectionsAuditOneDocument();
     void failedAuditChangesNothing();
@@ -147,26 +148,38 @@ void TestAudit::purchaseOrderCreatesNoStock()
              QStringLiteral("3"));
 }
 
-void TestAudit::purchaseReturnGoesToItsOwnRule()
+// A return settled for the audit is posted by its own rule through each line's stock row: only
+// the line going back out of stock moves it, never the receipt's matching; its returned-parts
+// row was written at the settlement and the audit adds none.
+void TestAudit::purchaseReturnPostsByItsDisposals()
 {
     const QString ret = QStringLiteral("RT-20261215-001");
-    QVERIFY(addHeader(m_db, ret, QStringLiteral("2")));
-    addLine(m_db, m_g, ret, Part{}, 2, 6);
-    // Without its rule the return stays waiting.
-    QVERIFY(!audit_document(m_db, m_g, ret).ok());
-    QCOMPARE(value(m_db, QStringLiteral("SELECT kd_bs FROM Storage")).toString(),
-             QStringLiteral("2"));
-    QString seen;
-    set_audit_posting(DocumentKind::PurchaseReturn,
-                      [&](const QSqlDatabase &, const Globals &, const QString &number,
-                          const QString &zvdate) -> Status {
-                          seen = number + u' ' + zvdate;
-                          return {};
-                      });
+    QVERIFY(addHeader(m_db, ret, QStringLiteral("1")));
+    const qint64 row = addStock(m_db, Part{}, 10, 5);
+    QVERIFY(holdLock(m_db, m_g, ret));
+    for (const auto &[sl, th_bs] : {std::pair{-2.0, "0"}, std::pair{-1.0, "2"}}) {
+        ReturnLine line;
+        line.sl = sl;
+        line.th_bs = QString::fromLatin1(th_bs);
+        line.xsdj = 5;
+        SHOP_VERIFY_OK(return_line_add(m_db, m_g, ret, row, line));
+    }
+    ReceiptSettlementInput in = settlement(true);
+    in.zvcode = ret;
+    in.money.pjje = -15;
+    SHOP_VERIFY_OK(receipt_settle(m_db, m_g, in));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {row}).toDouble(),
+             10.0);
+    QCOMPARE(value(m_db, QStringLiteral("SELECT COUNT(*) FROM StockBack")).toInt(), 1);
+
     SHOP_VERIFY_OK(audit_document(m_db, m_g, ret));
-    set_audit_posting(DocumentKind::PurchaseReturn, {});
-    QCOMPARE(seen, ret + QStringLiteral(" 2026-12-01"));
-    QCOMPARE(value(m_db, QStringLiteral("SELECT COUNT(*) FROM Stock")).toInt(), 0);
+    QCOMPARE(stockRows(m_db), QStringList{"8@5.00"});
+    QCOMPARE(
+        rowsOf(m_db, QStringLiteral("SELECT kd_bs, sl_s, zvdate FROM StorageList ORDER BY id")),
+        (QStringList{"kd_bs=1|sl_s=-2|zvdate=2026-12-14", "kd_bs=1|sl_s=0|zvdate=2026-12-14"}));
+    QCOMPARE(value(m_db, QStringLiteral("SELECT COUNT(*) FROM StockBack")).toInt(), 1);
+    QCOMPARE(value(m_db, QStringLiteral("SELECT kd_bs FROM Storage")).toString(),
+             QStringLiteral("3"));
 }
 
 void TestAudit::auditedOnce()

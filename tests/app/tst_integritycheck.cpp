@@ -160,6 +160,20 @@ void TestIntegrityCheck::eachRuleFindsItsFault_data()
                        "VALUES ('XT-20261215-001', 0, '2', -1, -1, '1', '%1')"}
         << QString() << "posted-quantities"
         << "registered=0";
+    QTest::newRow("purchase return line that did not move its quantity")
+        << QStringList{"INSERT INTO Storage (zvcode, kd_bs, oper_zv) VALUES ('RT-20261215-001', "
+                       "'4', '%1')",
+                       "INSERT INTO StorageList (zvcode, glid_kc, th_bs, sl, sl_s, kd_bs, oper_zv) "
+                       "VALUES ('RT-20261215-001', 0, '0', -2, 0, '1', '%1')"}
+        << QString() << "posted-quantities"
+        << "sl_s=0";
+    QTest::newRow("purchase returned part not registered")
+        << QStringList{"INSERT INTO Storage (zvcode, kd_bs, oper_zv) VALUES ('RT-20261215-002', "
+                       "'2', '%1')",
+                       "INSERT INTO StorageList (zvcode, glid_kc, th_bs, sl, sl_s, kd_bs, oper_zv) "
+                       "VALUES ('RT-20261215-002', 0, '3', -1, 0, '0', '%1')"}
+        << QString() << "posted-quantities"
+        << "th_bs=3";
     QTest::newRow("computed amount that disagrees")
         << QStringList{"INSERT INTO UrgentFiles (id, zvcode, sl, rksl, xsdj, jhdj, sl_x, jhje, "
                        "xsje, oper_zv) VALUES (1, 'XS-20261215-005', 2, 3, 10, 6, 1, 6, 20.5, "
