@@ -1,4 +1,5 @@
 #include "Audit.h"
+#include "OrderImport.h"
 #include "Pinyin.h"
 #include "PurchaseFixture.h"
 #include "ReceiptSettlement.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void reservationSearch();
     void twoClientsTakeAReservationOnce();
     void failedTransferTakesNothing();
+    void reservationOrderedAndTransferredIn();
 
 private:
     ReceiptSettlementInput input(const QString &number, bool audit) const;
@@ -418,6 +420,54 @@ void TestPurchaseOrders::failedTransferTakesNothing()
     for (qint64 id : {a, b})
         QCOMPARE(reservationState(id), QStringLiteral("yd_bs=1|gysmc=|selected=0"));
     QCOMPARE(orderLines(order), 0);
+}
+
+// The whole road: a customer's reservation taken into an order, the order settled (no stock),
+// transferred whole into a transfer in, and the transfer in settled into stock.
+void TestPurchaseOrders::reservationOrderedAndTransferredIn()
+{
+    QVERIFY(addHeader(m_db, order, QStringLiteral("0"), QString()));
+    QVERIFY(holdLock(m_db, m_g, order));
+    const qint64 r =
+        reserve(QStringLiteral("BRK-01"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 6);
+    QVERIFY(
+        sql::exec(m_db,
+                  QStringLiteral("UPDATE StorageList SET cx = '桑塔纳', cd = '上海' WHERE id = ?"),
+                  {r})
+            .ok());
+    auto taken = reservation_transfer(m_db, m_g, order, supplier.name, {r});
+    SHOP_VERIFY_OK(taken);
+    QCOMPARE(*taken, 1);
+    // The order's line is completed in the line dialog: its warehouse.
+    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE StorageList SET ck = '总仓' WHERE zvcode = ?"),
+                      {order})
+                .ok());
+    ReceiptSettlementInput settleOrder = input(order, false);
+    settleOrder.money.pjje = 48;
+    settleOrder.money.bcfk = 0;
+    SHOP_VERIFY_OK(receipt_settle(m_db, m_g, settleOrder));
+    QCOMPARE(stockRows(m_db), QStringList{"10@5.00"});
+
+    const QString transferIn = QStringLiteral("RD-20261215-001");
+    QVERIFY(addHeader(m_db, transferIn, QStringLiteral("0"), QString()));
+    QVERIFY(holdLock(m_db, m_g, transferIn));
+    auto imported = order_import_whole(m_db, m_g, transferIn, order);
+    SHOP_VERIFY_OK(imported);
+    QCOMPARE(imported->kind, OrderImportOutcome::Kind::Imported);
+    QCOMPARE(rowsOf(m_db,
+                    QStringLiteral("SELECT sl, jhdj, zvcode_dh FROM StorageList WHERE zvcode = ?"),
+                    {transferIn}),
+             QStringList{QStringLiteral("sl=6|jhdj=8|zvcode_dh=") + order});
+    QCOMPARE(rowsOf(m_db, QStringLiteral("SELECT dh_bs, zvcode_dh FROM Storage WHERE zvcode = ?"),
+                    {order}),
+             QStringList{QStringLiteral("dh_bs=2|zvcode_dh=") + transferIn});
+    ReceiptSettlementInput settleIn = input(transferIn, false);
+    settleIn.money.pjje = 48;
+    settleIn.money.bcfk = 48;
+    SHOP_VERIFY_OK(receipt_settle(m_db, m_g, settleIn));
+    // 10 at 5.00 and 6 at 8.00 average to 6.13.
+    QCOMPARE(stockRows(m_db), QStringList{"16@6.13"});
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 952.0);
 }
 
 SHOP_DB_TEST_MAIN(TestPurchaseOrders)
