@@ -47,10 +47,21 @@ SqlStatement listOf(Engine engine, const Globals &g, const QString &columns, con
 } // namespace
 
 SqlStatement purchase_documents_to_open(Engine engine, const Globals &g, DocumentKind kind,
-                                        const QString &kd_bs, const OpenSearch &search)
+                                        const QStringList &states, const OpenSearch &search)
 {
+    QStringList marks;
+    QVariantList values;
+    for (const QString &state : states) {
+        marks << QStringLiteral("?");
+        values << state;
+    }
+    if (marks.isEmpty()) // nothing chosen lists nothing
+        return listOf(engine, g, QStringLiteral("id, zvdate, zvcode, gysmc, zdy, kd_bs"),
+                      document_kind(kind).prefix, QStringLiteral("1 = 0"), {}, search);
     return listOf(engine, g, QStringLiteral("id, zvdate, zvcode, gysmc, zdy, kd_bs"),
-                  document_kind(kind).prefix, QStringLiteral("kd_bs = ?"), {kd_bs}, search);
+                  document_kind(kind).prefix,
+                  QStringLiteral("kd_bs IN (") + marks.join(QStringLiteral(", ")) + u')', values,
+                  search);
 }
 
 SqlStatement purchase_orders_to_import(Engine engine, const Globals &g, const OpenSearch &search)

@@ -23,10 +23,11 @@ struct OpenSearch
     std::optional<QDate> from, to;
 };
 
-// "修改旧单": the shop's documents of `kind` in state `kd_bs` ("1" 未结算, "2" 未审核) that the
-// user may see (OwnDocsFilter), newest first; columns id, zvdate, zvcode, gysmc, zdy, kd_bs.
+// "修改旧单": the shop's documents of `kind` in one of the states `states` ("1" 未结算, "2"
+// 未审核, "3" and "4" 己结算) that the user may see (OwnDocsFilter), newest first; columns id,
+// zvdate, zvcode, gysmc, zdy, kd_bs.
 SqlStatement purchase_documents_to_open(Engine engine, const Globals &globals, DocumentKind kind,
-                                        const QString &kd_bs, const OpenSearch &search);
+                                        const QStringList &states, const OpenSearch &search);
 
 // "订单转入": the shop's settled purchase orders ("3", "4") not yet wholly transferred (`dh_bs`
 // "0" or "1") that the user may see, newest first; columns id, dh_bs, zvdate, zvcode, gysmc,

@@ -188,3 +188,34 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
         return R::failure(done.error());
     return result;
 }
+
+Result<SettlementStart> purchase_return_settlement_start(const QSqlDatabase &db, const Globals &g,
+                                                         const DocumentMemory &memory, double pjje)
+{
+    using R = Result<SettlementStart>;
+    auto defaults = settlement_defaults(db, g, pjje);
+    if (!defaults || !docstate::settled(memory.old_kd_bs))
+        return defaults;
+    SettlementStart start = *defaults;
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT zvdate, fkfs, fkfs_bs, fplx, fplx_sl, szzh, ywy, "
+                                      "fhfs, dbfs, djbz FROM Storage WHERE zvcode = ? AND "
+                                      "oper_zv = ?"),
+                       {memory.zvcode, g.ShopCode});
+    if (!q)
+        return R::failure(q.error());
+    if (q->next()) {
+        start.zvdate = q->value(0).toString();
+        start.fkfs = q->value(1).toString();
+        start.money.paymentFlag = q->value(2).toString();
+        start.fplx = q->value(3).toString();
+        start.fplx_sl = q->value(4).toDouble();
+        start.szzh = q->value(5).toString();
+        start.ywy = q->value(6).toString();
+        start.fhfs = q->value(7).toString();
+        start.dbfs = q->value(8).toString();
+        start.djbz = q->value(9).toString();
+    }
+    start.money.recompute();
+    return start;
+}

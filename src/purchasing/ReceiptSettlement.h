@@ -53,3 +53,10 @@ QString noSupplier(); // "【供应商名称】不能为空！"
 // `thcb` (the lines' cost) besides; the money is booked and corrected like a receipt's.
 Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Globals &globals,
                                                const ReceiptSettlementInput &input);
+
+// Where the settlement dialog of a purchase return starts: the dictionary defaults, or, for a
+// return opened again after its settlement ("2", "3", "4"), its stored date, payment method
+// and flag, invoice type and rate, money account, salesman, delivery, packing and remark.
+Result<SettlementStart> purchase_return_settlement_start(const QSqlDatabase &db,
+                                                         const Globals &globals,
+                                                         const DocumentMemory &memory, double pjje);

@@ -19,15 +19,16 @@ int DocumentLines::rowOf(qint64 lineId) const
 Result<DocumentLines> document_lines(const QSqlDatabase &db, const Globals &g,
                                      const QString &number)
 {
-    // Purchase-side lines carry the receipt's part fields; they have no sales or billing amounts.
+    // Purchase-side lines carry the receipt's part fields and a return's disposal; they have no
+    // billing amounts.
     const auto kind = document_kind_of_number(number);
     const bool purchase = kind && document_kind(*kind).headerTable == u"Storage";
     const QString columns =
         purchase
-            ? QStringLiteral("id, glid_kc, pjbm, pjmc, pjmc_jm, pjmc_wbjm, pjfl, cxpp, cx, cd, "
-                             "dw, ck, hw, ycbm, tyjh, pjgg, tycx, txm, pjbz, sl, jhdj, jhje, "
-                             "xsdj, pfdj, dbdj, ycdj, wbdj, kcsx, kcxx, kd_bs, sl_s, "
-                             "zvcode_dh, 0 AS xsje, 0 AS kdje FROM StorageList")
+            ? QStringLiteral("id, glid_kc, th_bs, pjbm, pjmc, pjmc_jm, pjmc_wbjm, pjfl, cxpp, "
+                             "cx, cd, dw, ck, hw, ycbm, tyjh, pjgg, tycx, txm, pjbz, sl, jhdj, "
+                             "jhje, xsdj, pfdj, dbdj, ycdj, wbdj, kcsx, kcxx, kd_bs, sl_s, "
+                             "zvcode_dh, xsje, 0 AS kdje FROM StorageList")
             : QStringLiteral("id, glid_kc, th_bs, pjbm, pjmc, pjmc_jm, cx, cd, dw, sl, xsdj, "
                              "xsje, kddj, kdje, jhdj, jhje, ck, hw, pjgg, pjbz, kd_bs, sl_s "
                              "FROM SalesList");

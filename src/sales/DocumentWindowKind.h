@@ -60,6 +60,10 @@ struct DocumentWindowKind
 
     bool creditCheck = true; // choosing a customer checks the credit limit
     QList<ExtraLineColumn> extraLineColumns;
+    // The line grid's price and amount titles, and whether it shows the billing price columns.
+    QString priceTitle = QStringLiteral("销售单价");
+    QString amountTitle = QStringLiteral("销售金额");
+    bool billingColumns = true;
 };
 
 // The sales order window ("销售单").

@@ -8,6 +8,7 @@
 #include "PurchaseFixture.h"
 #include "ReportRenderer.h"
 #include "ReservationTransfer.h"
+#include "ReturnLines.h"
 #include "SheetImport.h"
 #include "TestDb.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void orderWindowSettlesWithoutStock();
     void reservationsIntoOrder();
     void transferInWindow();
+    void returnWindow();
 
 private:
     qint64 stock(const QString &code, const QString &name, const QString &initials, double sl,
@@ -1096,6 +1098,125 @@ void TestReceiptWindow::transferInWindow()
     QCOMPARE(d->query(QStringLiteral("SELECT sl_r FROM StorageList WHERE zvcode = ?"), {partial})
                  .toDouble(),
              0.0);
+}
+
+// "入库退货单": parts found in the stock grid are returned with a disposal; settled, only the
+// part going back out of stock leaves it, the broken one is registered; opened again among the
+// settled returns the edit dialog keeps the line's disposal; voided, the stock comes back.
+void TestReceiptWindow::returnWindow()
+{
+    const qint64 row =
+        stock(QStringLiteral("BRK-01"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 10, 5);
+    QVERIFY(d->open(QStringLiteral("JH_G")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_thd")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("入库退货单"));
+    const QString zvcode = number();
+    QVERIFY2(zvcode.startsWith(QStringLiteral("RT-")), qPrintable(zvcode));
+    QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("华南")));
+    QVERIFY(d->key(QStringLiteral("GridEh_khmc"), Qt::Key_Return));
+    QCOMPARE(text(QStringLiteral("khmc")), QStringLiteral("华南配件"));
+
+    const auto returnLine = [this](const QString &sl, const QString &disposal) {
+        if (!d->type(QStringLiteral("pjmc"), QStringLiteral("SCP")) ||
+            !d->key(QStringLiteral("pjmc"), Qt::Key_Return) ||
+            !d->window(QStringLiteral("TForm_jh_thd_add")))
+            return false;
+        if (d->current()->windowTitle() != u"添加配件(入库退货)" ||
+            !d->find<QRadioButton>(QStringLiteral("th_bs0"))->isChecked())
+            return false;
+        if (!d->type(QStringLiteral("sl"), sl) || !d->press(disposal) ||
+            !d->press(QStringLiteral("saveButton")))
+            return false;
+        return d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_thd_add")); }) &&
+               backToWindow(QStringLiteral("TForm_jh_thd"));
+    };
+    // A positive quantity is refused.
+    QVERIFY(d->type(QStringLiteral("pjmc"), QStringLiteral("SCP")));
+    QVERIFY(d->key(QStringLiteral("pjmc"), Qt::Key_Return));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_thd_add")));
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("jhdj"))->isReadOnly(), true);
+    QVERIFY(d->type(QStringLiteral("sl"), QStringLiteral("3")));
+    QVERIFY(d->press(QStringLiteral("saveButton")));
+    QVERIFY(d->expectNotice(returnnotice::positiveQuantity()));
+    QVERIFY(d->press(QStringLiteral("closeButton")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_thd_add")); }));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_thd")));
+
+    QVERIFY(returnLine(QStringLiteral("-2"), QStringLiteral("th_bs0")));
+    QVERIFY(returnLine(QStringLiteral("-1"), QStringLiteral("th_bs2")));
+    FooterGrid *lines = grid(QStringLiteral("GridEh_xsd"));
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(lines->value(1, QStringLiteral("th_bs")).toString(), QStringLiteral("2"));
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM StorageList WHERE zvcode = ? AND "
+                                     "glid_kc = ? AND jhdj = 5"),
+                      {zvcode, row})
+                 .toInt(),
+             2);
+
+    // Settled with the refund taken in cash.
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_thd_js")));
+    QCOMPARE(d->current()->windowTitle(), QStringLiteral("入库退货"));
+    QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("退货(F1)"));
+    QCOMPARE(text(QStringLiteral("pjje")), QStringLiteral("-15.00"));
+    QCOMPARE(text(QStringLiteral("bcfk")), QStringLiteral("-15.00"));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_thd_js")); }));
+    QVERIFY2(d->unreadNotices().isEmpty(), qPrintable(d->unreadNotices().join(u'|')));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_thd")));
+    QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {row}).toDouble(), 8.0);
+    QCOMPARE(d->query(QStringLiteral("SELECT th_bs FROM StockBack WHERE zvcode = ?"), {zvcode})
+                 .toString(),
+             QStringLiteral("2"));
+    const auto header = d->rows(QStringLiteral("SELECT kd_bs, gysmc, gysmc_wbjm, thcb, yifuje, "
+                                               "sqje FROM Storage WHERE zvcode = ?"),
+                                {zvcode});
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(header[0][0].toString(), QStringLiteral("4"));
+    QCOMPARE(header[0][1].toString(), QStringLiteral("华南配件"));
+    QVERIFY(!header[0][2].toString().isEmpty());
+    QCOMPARE(header[0][3].toDouble(), -15.0);
+    QCOMPARE(header[0][4].toDouble(), -15.0);
+    QCOMPARE(header[0][5].toDouble(), 0.0);
+    QCOMPARE(purchasefixture::balanceOf(d->db(), QStringLiteral("现金帐户")), 1015.0);
+    QVERIFY(number() != zvcode);
+
+    // Opened again among the settled returns.
+    QVERIFY(d->press(QStringLiteral("But_1")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_thd_open")));
+    QVERIFY(d->press(QStringLiteral("yjs")));
+    QVERIFY(d->key(QStringLiteral("TForm_jh_thd_open"), Qt::Key_F1));
+    QCOMPARE(grid(QStringLiteral("GridEh_jd"))->rowCount(), 1);
+    d->answer(docnotice::confirmOpen(zvcode), true);
+    QVERIFY(d->press(QStringLiteral("But_xz")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_thd_open")); }));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_thd")));
+    QCOMPARE(number(), zvcode);
+    lines = grid(QStringLiteral("GridEh_xsd"));
+    QCOMPARE(lines->rowCount(), 2);
+    lines->setCurrentRow(1);
+    QVERIFY(d->press(QStringLiteral("But_3")));
+    QVERIFY(d->window(QStringLiteral("TForm_jh_thd_edit")));
+    QVERIFY(d->find<QRadioButton>(QStringLiteral("th_bs2"))->isChecked());
+    QCOMPARE(text(QStringLiteral("sl")).toDouble(), -1.0);
+    QVERIFY(d->press(QStringLiteral("closeButton")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_thd_edit")); }));
+    QVERIFY(backToWindow(QStringLiteral("TForm_jh_thd")));
+
+    // Voided: what went out comes back; the register keeps the broken part.
+    d->answer(docnotice::confirmVoid(zvcode), true);
+    QVERIFY(d->press(QStringLiteral("But_2")));
+    QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE id = ?"), {row}).toDouble(), 10.0);
+    // (The next return may be given the freed number again.)
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM Storage WHERE zvcode = ? AND "
+                                     "kd_bs <> '0'"),
+                      {zvcode})
+                 .toInt(),
+             0);
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM StorageList WHERE zvcode = ?"), {zvcode})
+                 .toInt(),
+             0);
+    QCOMPARE(d->query(QStringLiteral("SELECT count(*) FROM StockBack")).toInt(), 1);
 }
 
 SHOP_DB_TEST_MAIN(TestReceiptWindow)

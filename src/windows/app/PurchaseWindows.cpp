@@ -4,6 +4,7 @@
 #include "TForm_jh_dbd.h"
 #include "TForm_jh_dhd.h"
 #include "TForm_jh_rkd.h"
+#include "TForm_jh_thd.h"
 #include "WindowTable.h"
 
 // The purchase-side document windows.
@@ -17,5 +18,8 @@ void register_purchase_windows(WindowTable &table)
     });
     table.add(QStringLiteral("JH_E"), [](const WindowContext &c) -> QDialog * {
         return new TForm_jh_dbd(c.session, c.parent);
+    });
+    table.add(QStringLiteral("JH_G"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_jh_thd(c.session, c.parent);
     });
 }

@@ -272,7 +272,7 @@ void TForm_jh_rkd_open::searchOld()
     const QString state = m_awaiting->isChecked() ? docstate::Awaiting : docstate::Saved;
     const SqlStatement list =
         purchase_documents_to_open(engineOf(db), m_session.globals(), m_window.windowKind().kind,
-                                   state, searchOf(m_oldSupplier, m_oldNumber, m_oldDates));
+                                   {state}, searchOf(m_oldSupplier, m_oldNumber, m_oldDates));
     database_ok(m_old->load(db, list.statement, list.values));
 }
 

@@ -8,6 +8,8 @@
 #include "Messages.h"
 #include "Modal.h"
 #include "PinyinComboBox.h"
+#include "ReceiptLines.h"
+#include "ReceiptSettlement.h"
 #include "Rights.h"
 #include "SalesLines.h"
 #include "SalesPrices.h"
@@ -75,11 +77,14 @@ QList<GridColumn> lineGridColumns(const DocumentWindowKind &kind)
     columns << GridColumn("rno", "序号", 5).total() << GridColumn("pjbm", "配件编码", 14).count()
             << GridColumn("pjmc", "配件名称", 16) << GridColumn("cx", "车型")
             << GridColumn("cd", "产地", 8) << GridColumn("dw", "单位", 5)
-            << GridColumn("sl", "数量", 7).sum() << GridColumn("xsdj", "销售单价").money()
-            << GridColumn("xsje", "销售金额").money().sum()
-            << GridColumn("kddj", "开单单价").money()
-            << GridColumn("kdje", "开单金额").money().sum() << GridColumn("ck", "仓库", 8)
-            << GridColumn("hw", "货位", 8) << GridColumn("pjbz", "配件备注", 20);
+            << GridColumn("sl", "数量", 7).sum()
+            << GridColumn(QStringLiteral("xsdj"), kind.priceTitle).money()
+            << GridColumn(QStringLiteral("xsje"), kind.amountTitle).money().sum();
+    if (kind.billingColumns)
+        columns << GridColumn("kddj", "开单单价").money()
+                << GridColumn("kdje", "开单金额").money().sum();
+    columns << GridColumn("ck", "仓库", 8) << GridColumn("hw", "货位", 8)
+            << GridColumn("pjbz", "配件备注", 20);
     return columns;
 }
 
@@ -460,12 +465,25 @@ void SalesDocumentWindow::saveDocument()
 
 void SalesDocumentWindow::openOldDocument()
 {
-    // Leaving an opened document; opening one needs the open-old dialog, which is not in this
-    // program yet. F8 goes through the same right as the button.
+    // Leaving an opened document, or opening one through the kind's open-old dialog (where the
+    // program has it). F8 goes through the same right as the button.
     if (!m_old->isEnabled())
         return;
-    if (memory().isOld())
+    if (memory().isOld()) {
         leaveOldDocument();
+        return;
+    }
+    if (QDialog *open = createOpenDialog())
+        openModal(open);
+}
+
+bool SalesDocumentWindow::openDocument(const QString &number)
+{
+    auto opened = document().openOld(number, party());
+    if (!database_ok(opened) || !opened->has_value())
+        return false;
+    showOpened(**opened);
+    return true;
 }
 
 void SalesDocumentWindow::voidDocument()
@@ -480,7 +498,8 @@ void SalesDocumentWindow::settle()
     if (!hasLineRow())
         return;
     if (partyName().isEmpty()) {
-        msg::notice(settlenotice::noCustomer());
+        msg::notice(m_kind.party == PartySide::Supplier ? receiptnotice::noSupplier()
+                                                        : settlenotice::noCustomer());
         m_party->setFocus();
         return;
     }
@@ -591,6 +610,11 @@ void SalesDocumentWindow::partyChosen(int row)
     FooterGrid *list = m_partyList->grid();
     if (row < 0 || row >= list->rowCount())
         return;
+    if (m_kind.party == PartySide::Supplier) {
+        // A supplier has no credit to check.
+        PartyDocumentWindow::partyChosen(row);
+        return;
+    }
     const QString name = list->value(row, QStringLiteral("khmc")).toString();
     const Session &s = session();
     auto credit = customer_credit(s.db(), s.globals(), name);
@@ -863,7 +887,10 @@ void SalesDocumentWindow::deleteLine()
     if (!msg::confirm(QStringLiteral("您是否确认删除所选中的配件！")))
         return;
     const Session &s = session();
-    const Status removed = sales_line_delete(s.db(), s.globals(), number(), currentLineId());
+    const Status removed =
+        document_kind(m_kind.kind).salesSide()
+            ? sales_line_delete(s.db(), s.globals(), number(), currentLineId())
+            : receipt_line_delete(s.db(), s.globals(), number(), currentLineId());
     database_ok(removed);
     reloadLines();
     if (m_stock->isOpen())

@@ -47,6 +47,10 @@ public:
     void focusSearchBox() override;
     QWidget *hostWidget() override { return this; }
 
+    // Opens document `number` (after the open dialog's confirmation): claims its lock (a refusal
+    // is shown and the window keeps its document) and shows it. Whether it was opened.
+    bool openDocument(const QString &number);
+
     // The Ctrl+H notice.
     static QString shortcutText();
     // Money in the system's format: currency sign, thousands separators, two decimals.
@@ -57,6 +61,8 @@ protected:
     virtual QDialog *createAddDialog(qint64 stockId);
     virtual QDialog *createEditDialog(qint64 lineId);
     virtual QDialog *createSettlementDialog();
+    // The open-old dialog of the kind (none by default).
+    virtual QDialog *createOpenDialog() { return nullptr; }
 
     void firstShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
