@@ -12,6 +12,7 @@
 #include "SheetImport.h"
 #include "TestDb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1112,6 +1113,17 @@ void TestReceiptWindow::returnWindow()
     QCOMPARE(d->current()->windowTitle(), QStringLiteral("入库退货单"));
     const QString zvcode = number();
     QVERIFY2(zvcode.startsWith(QStringLiteral("RT-")), qPrintable(zvcode));
+    // No selling tools; the window's own shortcut notice.
+    QVERIFY(!d->find(QStringLiteral("but"))->isVisible());
+    QVERIFY(!d->find(QStringLiteral("But_8"))->isVisible());
+    QVERIFY(!d->find<QAction>(QStringLiteral("N_ydpj"))->isEnabled());
+    QVERIFY(d->key(QStringLiteral("TForm_jh_thd"), Qt::Key_H, Qt::ControlModifier));
+    const QStringList notices = d->unreadNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices[0].startsWith(QStringLiteral(" 1. 查询［Ins］")));
+    QVERIFY(notices[0].contains(QStringLiteral("18.查图片［F4］")));
+    QVERIFY(!notices[0].contains(QStringLiteral("查价格")));
+    QVERIFY(d->expectNotice(notices[0]));
     QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("华南")));
     QVERIFY(d->key(QStringLiteral("GridEh_khmc"), Qt::Key_Return));
     QCOMPARE(text(QStringLiteral("khmc")), QStringLiteral("华南配件"));

@@ -30,3 +30,32 @@ QDialog *TForm_jh_thd::createOpenDialog()
 {
     return new TForm_jh_thd_open(session(), *this, this);
 }
+
+QString TForm_jh_thd::shortcutNotice() const
+{
+    const QStringList lines = {
+        QStringLiteral(
+            " 1. 查询［Ins］                              2.速查［Ctrl+Enter］                  "),
+        QStringLiteral(
+            " 3. 上框焦点［PgUp］                         4.下框焦点［PgDn］                  "),
+        QStringLiteral(" 5. 客户名称焦点［Home］                     6.配件名称焦点［Alt+1］       "
+                       "           "),
+        QStringLiteral(
+            " 7. 配件编码焦点［Alt+2］                    8.车型焦点［Alt+3］                  "),
+        QStringLiteral(
+            " 9. 条形码焦点［Alt+4］                      10.结算［F1］                  "),
+        QStringLiteral(
+            " 11. 新建［Ctrl+N］                          12.保存［Ctrl+S］                  "),
+        QStringLiteral(
+            " 13. 销售配件查找［Ctrl+F］                  14.数据字典［Ctrl+J］                  "),
+        QStringLiteral(" 15. 客户档案［Ctrl+D］                      16.导出EXCEL［Ctrl+X］        "
+                       "          "),
+        QStringLiteral(
+            " 17. 查库存［F2］                            18.查图片［F4］                  "),
+        QStringLiteral(
+            " 19. 刷新［F6］                              20.关闭［ESC］                  "),
+        QStringLiteral(" 21. 锁定系统［Win+Del］                     22.强制退出［Win+F4］         "
+                       "         ")};
+    // Each line followed by a line break and an empty line, the last without the empty line.
+    return lines.join(QStringLiteral("\r\n\n")) + u'\r';
+}

@@ -16,4 +16,5 @@ protected:
     QDialog *createEditDialog(qint64 lineId) override;
     QDialog *createSettlementDialog() override;
     QDialog *createOpenDialog() override;
+    QString shortcutNotice() const override;
 };

@@ -149,7 +149,25 @@ SalesDocumentWindow::SalesDocumentWindow(Session &session, const DocumentWindowK
     buildControls();
     buildMenus();
     buildKeys();
+    if (m_kind.party == PartySide::Supplier)
+        hideCustomerTools();
     setFixedSize(1016, 704);
+}
+
+void SalesDocumentWindow::hideCustomerTools()
+{
+    // Price levels, the customer's debt, orders and the sales price and reservation commands
+    // belong to selling.
+    for (QAbstractButton *level : m_levels->buttons())
+        level->hide();
+    m_qkzje->hide();
+    m_xsdj->hide();
+    m_orders->hide();
+    for (const char *name : {"N_cjg", "N_ydpj"})
+        if (auto *item = findChild<QAction *>(QString::fromLatin1(name))) {
+            item->setEnabled(false);
+            item->setVisible(false);
+        }
 }
 
 SalesDocumentWindow::~SalesDocumentWindow() = default;

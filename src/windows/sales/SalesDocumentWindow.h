@@ -84,6 +84,8 @@ private:
     void buildKeys();
     void applyClerk();
     void applyRights();
+    // A supplier-side kind (the purchase return) shows none of the selling tools.
+    void hideCustomerTools();
 
     // A chosen customer was refused: the party boxes are emptied.
     void refuseCustomer();
