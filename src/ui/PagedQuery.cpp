@@ -161,6 +161,12 @@ QString PagedQuery::positionStatement(const SqlOrder &order) const
            QStringLiteral(") AS n FROM ") + rows() + QStringLiteral(") r WHERE k = ?");
 }
 
+QString PagedQuery::keyCountStatement(bool greater) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ") + rows() + QStringLiteral(" WHERE ") + m_key +
+           (greater ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+}
+
 QVariantList PagedQuery::valuesWith(const QVariant &extra) const
 {
     QVariantList v = boundValues();

@@ -42,6 +42,8 @@ public:
     QString aggregateStatement(const QStringList &sumFields) const;
     // The position (0-based) in the order of the row whose key is bound as the last value.
     QString positionStatement(const SqlOrder &order) const;
+    // How many rows have a key greater (or smaller) than the one bound as the last value.
+    QString keyCountStatement(bool greater) const;
     // The values of the statements above (the statement's, then the upper key when set).
     QVariantList boundValues() const;
     // The same values with `extra` appended.

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void rowsInOrderAndMemoryBounded();
     void pagesStableUnderInserts();
     void currentRowKeptAcrossReload();
+    void moveToKeyUnderKeyOrder_data();
+    void moveToKeyUnderKeyOrder();
     void titleSortIsAnOrderBy();
     void exportWritesExactlyTheRows_data();
     void exportWritesExactlyTheRows();
@@ -212,6 +214,43 @@ void TestPagedGrid::currentRowKeptAcrossReload()
     QVERIFY(grid.moveToKey(4321));
     QCOMPARE(grid.currentRow(), order.indexOf(4321));
     QVERIFY(!grid.moveToKey(kRows * 10));
+}
+
+void TestPagedGrid::moveToKeyUnderKeyOrder_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<int>("key");
+    // Keys at both ends and in the middle, under both directions; a filter leaves gaps in the
+    // keys, so a position is never the key's own arithmetic.
+    for (const char *direction : {"ASC", "DESC"}) {
+        for (int key : {1, 3, 2999, 3001, 5996, kRows}) {
+            QTest::addRow("%s %d", direction, key) << QString::fromLatin1(direction) << key;
+        }
+    }
+}
+
+void TestPagedGrid::moveToKeyUnderKeyOrder()
+{
+    QFETCH(QString, direction);
+    QFETCH(int, key);
+    const QString statement =
+        QStringLiteral("SELECT * FROM kit_long WHERE grp <> 3 ORDER BY id ") + direction;
+    FooterGrid grid;
+    grid.setColumns(design());
+    SHOP_VERIFY_OK(grid.load(m_db, statement));
+    QVERIFY(grid.isPaged());
+    const QList<int> order = plainIds(statement);
+    QCOMPARE(grid.rowCount(), order.size());
+    if (order.contains(key)) {
+        QVERIFY(grid.moveToKey(key));
+        QCOMPARE(grid.currentRow(), order.indexOf(key));
+        QCOMPARE(grid.currentValue(QStringLiteral("id")).toInt(), key);
+    } else {
+        // A row the filter leaves out is not found, on either side.
+        grid.setCurrentRow(5);
+        QVERIFY(!grid.moveToKey(key));
+        QCOMPARE(grid.currentRow(), 5);
+    }
 }
 
 void TestPagedGrid::titleSortIsAnOrderBy()
