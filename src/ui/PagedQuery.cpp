@@ -179,8 +179,16 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
                     const std::function<bool(const QStringList &, const QVariantList &)> &row) const
 {
     QStringList fields;
+    // One statement when the rows stream; pages skipped by OFFSET would be read again for every
+    // later page.
+    const bool streams = engineOf(db) == Engine::Sqlite;
     for (qint64 offset = 0;; offset += pageSize) {
-        auto q = sql::exec(db, pageStatement(order, offset, pageSize), boundValues());
+        auto q =
+            sql::exec(db,
+                      streams ? QStringLiteral("SELECT * FROM ") + rows() +
+                                    QStringLiteral(" ORDER BY ") + orderClause(stableOrder(order))
+                              : pageStatement(order, offset, pageSize),
+                      boundValues());
         if (!q)
             return Status::failure(q.error());
         const QSqlRecord record = q->record();
@@ -198,7 +206,7 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
             if (!row(fields, values))
                 return Status::failure(QString());
         }
-        if (n < pageSize)
+        if (streams || n < pageSize)
             return {};
     }
 }
