@@ -27,6 +27,7 @@ private Q_SLOTS:
     void typedFiltersMatchLiterally();
     void partHistoryByKinds();
     void reservationsByState();
+    void salesWindowOpensPurchaseLists();
 
 private:
     // A document header of a kind and state, dated `daysAgo` before today, with one line.
@@ -61,10 +62,11 @@ void TestPurchaseLists::document(const QString &number, const QString &state,
 {
     const QString date =
         m_d->globals().today().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd"));
-    QVERIFY(m_d->exec(QStringLiteral("INSERT INTO Storage (zvcode, bs, kd_bs, dh_bs, zvdate, gysmc, "
-                                     "pjje, oper_zv) VALUES (?, '0', ?, ?, ?, ?, 60, ?)"),
-                      {number, state, slR > 0 ? QStringLiteral("1") : QStringLiteral("0"), date,
-                       supplier, m_d->globals().ShopCode}));
+    QVERIFY(
+        m_d->exec(QStringLiteral("INSERT INTO Storage (zvcode, bs, kd_bs, dh_bs, zvdate, gysmc, "
+                                 "pjje, oper_zv) VALUES (?, '0', ?, ?, ?, ?, 60, ?)"),
+                  {number, state, slR > 0 ? QStringLiteral("1") : QStringLiteral("0"), date,
+                   supplier, m_d->globals().ShopCode}));
     QVERIFY(m_d->exec(QStringLiteral("INSERT INTO StorageList (zvcode, pjbm, pjmc, sl, sl_r, jhdj, "
                                      "kd_bs, zvdate, oper_zv) VALUES (?, 'BRK-01', '刹车片', ?, "
                                      "?, 12, ?, ?, ?)"),
@@ -111,10 +113,9 @@ void TestPurchaseLists::listsByKindAndState_data()
         << "JH_F_4"
         << "TForm_jh_rkd_ls_bc"
         << "未调拨单据查询(保存)" << QStringList{QStringLiteral("RD-20261201-001")};
-    QTest::newRow("orders awaiting audit: none")
-        << "JH_D_3"
-        << "TForm_jh_rkd_ls_sh"
-        << "订货单据查询(待审核)" << QStringList{};
+    QTest::newRow("orders awaiting audit: none") << "JH_D_3"
+                                                 << "TForm_jh_rkd_ls_sh"
+                                                 << "订货单据查询(待审核)" << QStringList{};
 }
 
 void TestPurchaseLists::listsByKindAndState()
@@ -157,7 +158,8 @@ void TestPurchaseLists::orderListShowsTransfers()
     // The receipt list keeps these columns hidden.
     QVERIFY(d.open(QStringLiteral("JH_B_1")));
     QVERIFY(d.find<FooterGrid>(QStringLiteral("GridEh"))->isColumnHidden(QStringLiteral("dh_bs")));
-    QVERIFY(d.find<FooterGrid>(QStringLiteral("GridEh_mx"))->isColumnHidden(QStringLiteral("sl_r")));
+    QVERIFY(
+        d.find<FooterGrid>(QStringLiteral("GridEh_mx"))->isColumnHidden(QStringLiteral("sl_r")));
 }
 
 void TestPurchaseLists::typedFiltersMatchLiterally()
@@ -224,12 +226,12 @@ void TestPurchaseLists::reservationsByState()
 {
     Driver &d = *m_d;
     const QString today = d.globals().today().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const auto &[name, state] :
-         {std::pair{QStringLiteral("火花塞"), QStringLiteral("1")},
-          std::pair{QStringLiteral("机油滤芯"), QStringLiteral("2")}})
-        QVERIFY(d.exec(QStringLiteral("INSERT INTO StorageList (pjbm, pjmc, sl, jhdj, yd_bs, yd_rq, "
-                                      "oper_zv) VALUES ('P-1', ?, 2, 30, ?, ?, ?)"),
-                       {name, state, today, d.globals().ShopCode}));
+    for (const auto &[name, state] : {std::pair{QStringLiteral("火花塞"), QStringLiteral("1")},
+                                      std::pair{QStringLiteral("机油滤芯"), QStringLiteral("2")}})
+        QVERIFY(
+            d.exec(QStringLiteral("INSERT INTO StorageList (pjbm, pjmc, sl, jhdj, yd_bs, yd_rq, "
+                                  "oper_zv) VALUES ('P-1', ?, 2, 30, ?, ?, ?)"),
+                   {name, state, today, d.globals().ShopCode}));
     QVERIFY(d.open(QStringLiteral("JH_I")));
     QVERIFY(d.window(QStringLiteral("TForm_jh_ydpjcx")));
     QVERIFY(d.press(QStringLiteral("searchButton")));
@@ -252,6 +254,31 @@ void TestPurchaseLists::reservationsByState()
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("pjmc")).toString(),
              QStringLiteral("机油滤芯"));
+}
+
+// The sales window's "进货历史(&R)" and "订单查询(&Y)" list the current part at once.
+void TestPurchaseLists::salesWindowOpensPurchaseLists()
+{
+    Driver &d = *m_d;
+    QVERIFY(
+        d.exec(QStringLiteral("INSERT INTO Stock (bs, pjbm, pjmc, pjmc_jm, sl, jhdj, xsdj, "
+                              "oper_zv) VALUES ('0', 'BRK-01', '刹车片', 'SCP', 10, 12, 20, ?)"),
+               {d.globals().ShopCode}));
+    QVERIFY(
+        d.exec(QStringLiteral("INSERT INTO StorageList (pjbm, pjmc, sl, jhdj, yd_bs, yd_rq, "
+                              "oper_zv) VALUES ('BRK-01', '刹车片', 2, 30, '1', ?, ?)"),
+               {d.globals().today().toString(QStringLiteral("yyyy-MM-dd")), d.globals().ShopCode}));
+    QVERIFY(d.open(QStringLiteral("XS_A")));
+    QVERIFY(d.type(QStringLiteral("pjmc"), QStringLiteral("SCP")));
+    QVERIFY(d.press(QStringLiteral("But_7")));
+    QVERIFY(d.window(QStringLiteral("TForm_jh_lscx_mx")));
+    QCOMPARE(numbers().size(), 6);
+    QVERIFY(d.key(QStringLiteral("TForm_jh_lscx_mx"), Qt::Key_Escape));
+    QVERIFY(d.press(QStringLiteral("But_8")));
+    QVERIFY(d.window(QStringLiteral("TForm_jh_ydpjcx")));
+    QCOMPARE(d.find<FooterGrid>(QStringLiteral("GridEh"))->rowCount(), 1);
+    QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("pjbm")).toString(),
+             QStringLiteral("BRK-01"));
 }
 
 SHOP_DB_TEST_MAIN(TestPurchaseLists)

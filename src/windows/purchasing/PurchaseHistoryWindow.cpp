@@ -57,9 +57,9 @@ QList<GridColumn> headerColumns(bool byNumber)
           << GridColumn("yf_je", "运费").money().sum() << GridColumn("yh_je", "优惠").money().sum();
     else
         c << GridColumn("pjje", "进货金额").money().sum();
-    c << GridColumn("szzh", "收款帐户") << GridColumn("zdy", "制单员") << GridColumn("ywy", "业务员")
-      << GridColumn("fhfs", "发货方式") << GridColumn("dbfs", "打包方式")
-      << GridColumn("djbz", "单据备注", 20);
+    c << GridColumn("szzh", "收款帐户") << GridColumn("zdy", "制单员")
+      << GridColumn("ywy", "业务员") << GridColumn("fhfs", "发货方式")
+      << GridColumn("dbfs", "打包方式") << GridColumn("djbz", "单据备注", 20);
     return c;
 }
 
@@ -293,7 +293,8 @@ PurchaseHistoryWindow::PurchaseHistoryWindow(Session &session, PurchaseList list
     }
 
     if (list == PurchaseList::ByNumber)
-        addButton(QStringLiteral("打印单据"), QStringLiteral("But_dy"), [this] { printDocument(); });
+        addButton(QStringLiteral("打印单据"), QStringLiteral("But_dy"),
+                  [this] { printDocument(); });
     addExportButton();
     addPrintButton();
 
@@ -428,9 +429,10 @@ std::optional<ListQuery> PurchaseHistoryWindow::buildQuery()
                        QStringLiteral("CASE dh_bs WHEN '0' THEN '○' WHEN '1' THEN '◑' WHEN '2' "
                                       "THEN '●' ELSE '' END AS dh_bs"));
     if (reservations)
-        select.replace(QStringLiteral("yd_bs"),
-                       QStringLiteral("CASE WHEN yd_bs = '1' THEN '未订' ELSE '己订' END AS yd_bs"));
-    const QString table = headerList() ? QStringLiteral("Storage")
+        select.replace(
+            QStringLiteral("yd_bs"),
+            QStringLiteral("CASE WHEN yd_bs = '1' THEN '未订' ELSE '己订' END AS yd_bs"));
+    const QString table = headerList()   ? QStringLiteral("Storage")
                           : reservations ? QStringLiteral("StorageList")
                                          : QStringLiteral("V_Storage_StorageList_inner");
     return ListQuery{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + table +
@@ -447,8 +449,8 @@ void PurchaseHistoryWindow::loadDetail()
         m_detail->clear();
         return;
     }
-    const QString transferred = m_list == PurchaseList::ByNumber ? QStringLiteral("sl_r, sl_w, ")
-                                                                 : QString();
+    const QString transferred =
+        m_list == PurchaseList::ByNumber ? QStringLiteral("sl_r, sl_w, ") : QString();
     database_ok(m_detail->load(
         session().db(),
         QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, dw, ck, hw, sl, ") + transferred +

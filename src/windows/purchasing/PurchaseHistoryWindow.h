@@ -12,7 +12,8 @@ class QPushButton;
 class QRadioButton;
 
 // Which purchase list a window is.
-enum class PurchaseList {
+enum class PurchaseList
+{
     ByNumber,     // settled documents with their lines
     ByLine,       // lines of documents of every state
     Pending,      // documents waiting for audit, with their lines
@@ -28,9 +29,9 @@ struct PurchaseListRequest
 {
     QString kind;
     QString caption;
-    QString pjbm, pjmc;  // the part handed over
-    QString number;      // the document handed over (the part history covers all dates then)
-    bool atOnce = false; // search as soon as the window shows
+    QString pjbm, pjmc;     // the part handed over
+    QString number;         // the document handed over (the part history covers all dates then)
+    bool atOnce = false;    // search as soon as the window shows
     bool orderKind = false; // the part history opened from an order: "订货" ticked as well
 };
 
