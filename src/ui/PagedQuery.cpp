@@ -180,21 +180,36 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
 {
     QStringList fields;
     // One statement when the rows stream; pages skipped by OFFSET would be read again for every
-    // later page.
+    // later page. Ordered by the key alone, each page starts after the last key read.
     const bool streams = engineOf(db) == Engine::Sqlite;
+    const SqlOrder stable = stableOrder(order);
+    const bool byKey = stable.terms().size() == 1;
+    const bool descending = byKey && stable.terms().first().direction == Qt::DescendingOrder;
+    int keyField = -1;
+    QVariant lastKey;
     for (qint64 offset = 0;; offset += pageSize) {
-        auto q =
-            sql::exec(db,
-                      streams ? QStringLiteral("SELECT * FROM ") + rows() +
-                                    QStringLiteral(" ORDER BY ") + orderClause(stableOrder(order))
-                              : pageStatement(order, offset, pageSize),
-                      boundValues());
+        QString statement;
+        QVariantList bound = boundValues();
+        if (streams) {
+            statement = QStringLiteral("SELECT * FROM ") + rows() + QStringLiteral(" ORDER BY ") +
+                        orderClause(stable);
+        } else if (byKey && keyField >= 0 && !lastKey.isNull()) {
+            statement = QStringLiteral("SELECT * FROM ") + rows() + QStringLiteral(" WHERE ") +
+                        m_key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) +
+                        QStringLiteral(" ORDER BY ") + orderClause(stable) +
+                        QStringLiteral(" LIMIT ") + QString::number(pageSize);
+            bound.append(lastKey);
+        } else {
+            statement = pageStatement(order, offset, pageSize);
+        }
+        auto q = sql::exec(db, statement, bound);
         if (!q)
             return Status::failure(q.error());
         const QSqlRecord record = q->record();
         if (fields.isEmpty()) {
             for (int i = 0; i < record.count(); ++i)
                 fields << record.fieldName(i);
+            keyField = record.indexOf(m_key);
         }
         int n = 0;
         QVariantList values;
@@ -203,6 +218,8 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
             values.clear();
             for (int i = 0; i < record.count(); ++i)
                 values.append(q->value(i));
+            if (keyField >= 0)
+                lastKey = values.at(keyField);
             if (!row(fields, values))
                 return Status::failure(QString());
         }

@@ -275,17 +275,23 @@ void TestPagedGrid::titleSortIsAnOrderBy()
 void TestPagedGrid::exportWritesExactlyTheRows_data()
 {
     QTest::addColumn<int>("format");
-    QTest::newRow("csv") << int(ExportFormat::Csv);
-    QTest::newRow("txt") << int(ExportFormat::Txt);
+    QTest::addColumn<QString>("order");
+    // More rows than one page of the export, in an order of their own and in the key's order
+    // both ways (each page then starts after the last key read).
+    for (const char *order : {"grp DESC", "id DESC", "id"}) {
+        QTest::addRow("csv, %s", order) << int(ExportFormat::Csv) << QString::fromLatin1(order);
+        QTest::addRow("txt, %s", order) << int(ExportFormat::Txt) << QString::fromLatin1(order);
+    }
 }
 
 void TestPagedGrid::exportWritesExactlyTheRows()
 {
     QFETCH(int, format);
+    QFETCH(QString, order);
     FooterGrid grid;
     grid.setColumns(design());
     SHOP_VERIFY_OK(grid.load(
-        m_db, QStringLiteral("SELECT * FROM kit_long WHERE grp <> ? ORDER BY grp DESC"), {3}));
+        m_db, QStringLiteral("SELECT * FROM kit_long WHERE grp <> ? ORDER BY ") + order, {3}));
     QVERIFY(grid.isPaged());
     const QString path = m_dir.filePath(QStringLiteral("rows.") +
                                         export_extension(static_cast<ExportFormat>(format)));
