@@ -76,16 +76,33 @@ QString containsLiteral(Engine engine, const QString &column, const QString &pla
            QStringLiteral(") > 0");
 }
 
+namespace {
+
+// Cents as a person reads the amount: 15 significant digits (as PostgreSQL does when it turns a
+// double into a decimal), scaled to cents the same way, then rounded half away from zero. A
+// 15-digit decimal survives the trip through a double unchanged.
+qint64 centsAsWritten(double magnitude)
+{
+    const double exact = QString::number(magnitude, 'g', 15).toDouble();
+    const double scaled = QString::number(exact * 100.0, 'g', 15).toDouble();
+    return static_cast<qint64>(std::floor(scaled + 0.5));
+}
+
+} // namespace
+
 qint64 toCents(double amount)
 {
     if (!std::isfinite(amount))
         return 0;
-    // Read the amount as a person wrote it (15 significant digits, as PostgreSQL does when it
-    // turns a double into a decimal), scale it to cents the same way, then round half away
-    // from zero. A 15-digit decimal survives the trip through a double unchanged.
-    const double exact = QString::number(std::fabs(amount), 'g', 15).toDouble();
-    const double scaled = QString::number(exact * 100.0, 'g', 15).toDouble();
-    const auto cents = static_cast<qint64>(std::floor(scaled + 0.5));
+    const double magnitude = std::fabs(amount);
+    // Reading the amount as written moves it by less than a millionth of a cent per hundred
+    // million; unless it lies that close to a half cent, rounding it directly gives the same
+    // cents without the text in between.
+    const double scaled = magnitude * 100.0;
+    const double fraction = scaled - std::floor(scaled);
+    const qint64 cents = std::fabs(fraction - 0.5) > 1e-9 + 1e-12 * scaled
+                             ? static_cast<qint64>(std::floor(scaled + 0.5))
+                             : centsAsWritten(magnitude);
     return amount < 0 ? -cents : cents;
 }
 

@@ -7,7 +7,7 @@ namespace {
 Database build()
 {
     Database d;
-    d.version = 4;
+    d.version = 5;
     d.tables = tables::system() + tables::stock() + tables::sales() + tables::accounts() +
                tables::internal();
     d.views = tables::views();

@@ -1,6 +1,7 @@
 #include "Schema.h"
 #include "SchemaSeed.h"
 #include "SchemaStockLog.h"
+#include "SchemaTables.h"
 
 #include "Sql.h"
 #include "Transaction.h"
@@ -65,6 +66,25 @@ Status addColumn(const QSqlDatabase &db, const QString &table, const QString &co
     return Status::from(sql::exec(db, QStringLiteral("ALTER TABLE ") + t->name() +
                                           QStringLiteral(" ADD COLUMN ") +
                                           columnDefinition(*c, engineOf(db))));
+}
+
+// Makes an index of the current description that an older database lacks.
+Status createIndex(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+{
+    const Table *t = current().table(table);
+    if (t) {
+        for (const Index &i : t->indexes()) {
+            if (i.columns != columns)
+                continue;
+            return Status::from(sql::exec(
+                db, (i.unique ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")
+                              : QStringLiteral("CREATE INDEX IF NOT EXISTS ")) +
+                        i.name + QStringLiteral(" ON ") + t->name() + QStringLiteral(" (") +
+                        i.columns.join(QStringLiteral(", ")) + u')'));
+        }
+    }
+    return Status::failure(QStringLiteral("%1 (%2): no such index is described")
+                               .arg(table, columns.join(QStringLiteral(", "))));
 }
 
 // The next value the identity of a table would take from its sequence, less one; nothing when
@@ -196,6 +216,11 @@ const QList<UpgradeStep> &upgradeSteps()
          }},
         // 4: computed amounts of money rounded to cents.
         {4, roundComputedMoney},
+        // 5: the index the stock lists' counts and footer sums are read from.
+        {5,
+         [](const QSqlDatabase &db) -> Status {
+             return createIndex(db, QStringLiteral("Stock"), tables::stockTotalsIndex());
+         }},
     };
     return steps;
 }

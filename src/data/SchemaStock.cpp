@@ -1,6 +1,13 @@
 #include "SchemaTables.h"
 
 namespace schema::tables {
+
+QStringList stockTotalsIndex()
+{
+    return {QStringLiteral("oper_zv"), QStringLiteral("bs"),     QStringLiteral("sl"),
+            QStringLiteral("jhje"),    QStringLiteral("sl_hjs"), QStringLiteral("sl_tcs")};
+}
+
 namespace {
 
 // The six prices a stock row carries: cost, retail, wholesale, transfer, OEM, foreign currency.
@@ -32,7 +39,10 @@ Table stockRows()
         .index({QStringLiteral("oper_zv"), QStringLiteral("pjmc_jm")})
         .index({QStringLiteral("oper_zv"), QStringLiteral("txm")})
         .index({QStringLiteral("oper_zv"), QStringLiteral("cx")})
-        .index({QStringLiteral("glid_tc")});
+        .index({QStringLiteral("glid_tc")})
+        // The count and footer sums of the stock lists are read from this index alone, without
+        // touching the wide rows.
+        .index(stockTotalsIndex());
     return t;
 }
 

@@ -34,6 +34,10 @@ Table &amounts(Table &t, const QString &quantity, const QStringList &priceColumn
 // and the computed values too), so that a whole row copies across unchanged.
 Table archive(const QString &name, const Table &working);
 
+// The columns of the stock index that holds everything the stock lists count and sum (shop,
+// kind of row, quantities, cost amount).
+QStringList stockTotalsIndex();
+
 // The table of that name in a list (the first one; asserts that there is one).
 const Table &named(const QList<Table> &tables, const QString &name);
 

@@ -311,8 +311,10 @@ QString batchPriceSql(Engine engine, const QString &op, double value, QVariantLi
 
 } // namespace
 
-Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
-                               double value, const StockSelection &rows)
+namespace {
+
+// The arguments of a batch price change, before any row is read.
+Status batchArgumentsCheck(const QString &op, double value, const StockSelection &rows)
 {
     if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*") &&
         op != QLatin1String("/"))
@@ -323,7 +325,13 @@ Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, c
         return Status::failure(QStringLiteral("运算值不能为零：除数为零，未调整任何配件的价格！"));
     if (rows.condition.trimmed().isEmpty())
         return Status::failure(QStringLiteral("没有要调价的配件"));
-    // The first selected row whose new price, or stock value at that price, would not fit.
+    return {};
+}
+
+// The first selected row whose new price, or stock value at that price, would not fit.
+Status batchRowsCheck(const QSqlDatabase &db, const Globals &globals, const QString &op,
+                      double value, const StockSelection &rows)
+{
     QVariantList values;
     const QString price = batchPriceSql(engineOf(db), op, value, values);
     values << globals.ShopCode;
@@ -348,13 +356,24 @@ Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, c
     return {};
 }
 
+} // namespace
+
+Status stock_batch_price_check(const QSqlDatabase &db, const Globals &globals, const QString &op,
+                               double value, const StockSelection &rows)
+{
+    if (Status s = batchArgumentsCheck(op, value, rows); !s)
+        return s;
+    return batchRowsCheck(db, globals, op, value, rows);
+}
+
 Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, const QString &column,
                               const QString &op, double value, const StockSelection &rows)
 {
     using R = Result<int>;
     if (!stock_batch_price_columns().contains(column))
         return R::failure(QStringLiteral("无效的价格,请重新选择！"));
-    if (Status s = stock_batch_price_check(db, globals, op, value, rows); !s)
+    // The rows are checked once, inside the transaction below.
+    if (Status s = batchArgumentsCheck(op, value, rows); !s)
         return R::failure(s.error());
 
     const Engine engine = engineOf(db);
@@ -381,7 +400,7 @@ Result<int> stock_batch_price(const QSqlDatabase &db, const Globals &globals, co
         }
         // Checked again with the rows locked: a quantity changed since cannot push a value out
         // of bounds.
-        if (Status ok = stock_batch_price_check(db, globals, op, value, rows); !ok)
+        if (Status ok = batchRowsCheck(db, globals, op, value, rows); !ok)
             return ok;
         auto n = sql::affected(
             db, QStringLiteral("UPDATE Stock SET %1 = ").arg(column) + price + where, values);

@@ -256,10 +256,28 @@ int GridModel::pagedPosition(const QVariant &key) const
 {
     if (!m_paged || key.isNull() || !key.isValid())
         return -1;
-    auto q = sql::exec(m_db, m_paged->positionStatement(m_order), m_paged->valuesWith(key));
-    if (!q || !q->next())
-        return -1;
-    const int position = q->value(0).toInt();
+    int position = -1;
+    const SqlOrder stable = m_paged->stableOrder(m_order);
+    bool numericKey = false, numericTop = false;
+    const double k = key.toDouble(&numericKey);
+    const double top = m_paged->upperKey().toDouble(&numericTop);
+    if (stable.terms().size() == 1 && numericKey && numericTop) {
+        // Ordered by the key alone: the rows on the key's smaller side are counted (keys grow
+        // as rows are added, so a key in the upper half has fewer rows above it), which reads
+        // only that side's range of keys.
+        const bool greater = k > top / 2;
+        auto q = sql::exec(m_db, m_paged->keyCountStatement(greater), m_paged->valuesWith(key));
+        if (!q || !q->next())
+            return -1;
+        const int counted = q->value(0).toInt();
+        const bool ascending = stable.terms().first().direction == Qt::AscendingOrder;
+        position = (greater == ascending) ? m_count - 1 - counted : counted;
+    } else {
+        auto q = sql::exec(m_db, m_paged->positionStatement(m_order), m_paged->valuesWith(key));
+        if (!q || !q->next())
+            return -1;
+        position = q->value(0).toInt();
+    }
     // The key must really be there (the count form counts rows before any value).
     if (position < 0 || position >= m_count)
         return -1;

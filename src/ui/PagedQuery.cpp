@@ -161,6 +161,12 @@ QString PagedQuery::positionStatement(const SqlOrder &order) const
            QStringLiteral(") AS n FROM ") + rows() + QStringLiteral(") r WHERE k = ?");
 }
 
+QString PagedQuery::keyCountStatement(bool greater) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM ") + rows() + QStringLiteral(" WHERE ") + m_key +
+           (greater ? QStringLiteral(" > ?") : QStringLiteral(" < ?"));
+}
+
 QVariantList PagedQuery::valuesWith(const QVariant &extra) const
 {
     QVariantList v = boundValues();
@@ -173,14 +179,37 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
                     const std::function<bool(const QStringList &, const QVariantList &)> &row) const
 {
     QStringList fields;
+    // One statement when the rows stream; pages skipped by OFFSET would be read again for every
+    // later page. Ordered by the key alone, each page starts after the last key read.
+    const bool streams = engineOf(db) == Engine::Sqlite;
+    const SqlOrder stable = stableOrder(order);
+    const bool byKey = stable.terms().size() == 1;
+    const bool descending = byKey && stable.terms().first().direction == Qt::DescendingOrder;
+    int keyField = -1;
+    QVariant lastKey;
     for (qint64 offset = 0;; offset += pageSize) {
-        auto q = sql::exec(db, pageStatement(order, offset, pageSize), boundValues());
+        QString statement;
+        QVariantList bound = boundValues();
+        if (streams) {
+            statement = QStringLiteral("SELECT * FROM ") + rows() + QStringLiteral(" ORDER BY ") +
+                        orderClause(stable);
+        } else if (byKey && keyField >= 0 && !lastKey.isNull()) {
+            statement = QStringLiteral("SELECT * FROM ") + rows() + QStringLiteral(" WHERE ") +
+                        m_key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) +
+                        QStringLiteral(" ORDER BY ") + orderClause(stable) +
+                        QStringLiteral(" LIMIT ") + QString::number(pageSize);
+            bound.append(lastKey);
+        } else {
+            statement = pageStatement(order, offset, pageSize);
+        }
+        auto q = sql::exec(db, statement, bound);
         if (!q)
             return Status::failure(q.error());
         const QSqlRecord record = q->record();
         if (fields.isEmpty()) {
             for (int i = 0; i < record.count(); ++i)
                 fields << record.fieldName(i);
+            keyField = record.indexOf(m_key);
         }
         int n = 0;
         QVariantList values;
@@ -189,10 +218,12 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
             values.clear();
             for (int i = 0; i < record.count(); ++i)
                 values.append(q->value(i));
+            if (keyField >= 0)
+                lastKey = values.at(keyField);
             if (!row(fields, values))
                 return Status::failure(QString());
         }
-        if (n < pageSize)
+        if (streams || n < pageSize)
             return {};
     }
 }

@@ -42,6 +42,8 @@ public:
     QString aggregateStatement(const QStringList &sumFields) const;
     // The position (0-based) in the order of the row whose key is bound as the last value.
     QString positionStatement(const SqlOrder &order) const;
+    // How many rows have a key greater (or smaller) than the one bound as the last value.
+    QString keyCountStatement(bool greater) const;
     // The values of the statements above (the statement's, then the upper key when set).
     QVariantList boundValues() const;
     // The same values with `extra` appended.
@@ -61,9 +63,11 @@ public:
     void setUpperKey(const QVariant &key) { m_upperKey = key; }
     const QVariant &upperKey() const { return m_upperKey; }
 
-    // Reads the rows in pages of `pageSize`: `row` is called for each row, in order, with the
-    // result's field names first in `fields`; it returns false to stop (then the result is a
-    // failure with an empty message: stopped on request).
+    // Reads every row in order: `row` is called for each row, with the result's field names
+    // first in `fields`; it returns false to stop (then the result is a failure with an empty
+    // message: stopped on request). SQLite hands the rows over one by one from a single
+    // statement; PostgreSQL's results arrive whole, so there they are read in pages of
+    // `pageSize`.
     Status readAll(
         const QSqlDatabase &db, const SqlOrder &order, int pageSize,
         const std::function<bool(const QStringList &fields, const QVariantList &row)> &row) const;

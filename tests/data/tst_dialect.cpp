@@ -1,6 +1,9 @@
 #include "Dialect.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 class TestDialect : public QObject
 {
@@ -8,6 +11,7 @@ class TestDialect : public QObject
 private Q_SLOTS:
     void cents_data();
     void cents();
+    void centsAgreeWithTheWrittenAmount();
     void parseNumber_data();
     void parseNumber();
     void amountsWithinBounds();
@@ -34,6 +38,32 @@ void TestDialect::cents()
     QFETCH(qint64, cents);
     QCOMPARE(dialect::toCents(amount), cents);
     QCOMPARE(dialect::round2(amount), static_cast<double>(cents) / 100.0);
+}
+
+// Rounding directly must give what reading the amount as written (15 significant digits, then
+// cents) gives, for every amount: whole cents, half cents and the binary noise around them, from
+// small change to the largest amounts, on both signs.
+void TestDialect::centsAgreeWithTheWrittenAmount()
+{
+    const auto asWritten = [](double amount) {
+        const double exact = QString::number(std::fabs(amount), 'g', 15).toDouble();
+        const double scaled = QString::number(exact * 100.0, 'g', 15).toDouble();
+        const auto cents = static_cast<qint64>(std::floor(scaled + 0.5));
+        return amount < 0 ? -cents : cents;
+    };
+    QRandomGenerator random(20261217);
+    for (double scale : {1.0, 100.0, 1e4, 1e6, 1e8, 1e10, 1e12}) {
+        for (int i = 0; i < 20000; ++i) {
+            // Mills: every tenth one a half cent exactly as typed.
+            const qint64 mills = qint64(random.bounded(1.0) * scale * 1000.0);
+            for (double amount :
+                 {mills / 1000.0, (mills / 10 * 10 + 5) / 1000.0,
+                  std::nextafter(mills / 1000.0, 0.0), std::nextafter(mills / 1000.0, 1e300),
+                  (mills / 10) / 100.0 * 3.0 / 3.0, -(mills / 1000.0)}) {
+                QCOMPARE(dialect::toCents(amount), asWritten(amount));
+            }
+        }
+    }
 }
 
 void TestDialect::parseNumber_data()

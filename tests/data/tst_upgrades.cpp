@@ -15,6 +15,7 @@ private Q_SLOTS:
     void init();
 
     void toVersion2AddsTheStockSearchLog();
+    void toVersion5AddsTheStockTotalsIndex();
     void failedStepKeepsThePreviousVersion();
 
 private:
@@ -85,6 +86,25 @@ void TestUpgrades::toVersion2AddsTheStockSearchLog()
     SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM Stock WHERE pjbm = 'OLD-2'")));
     QVERIFY(count(QStringLiteral("SELECT n FROM StockSearchSeq")) > before);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM StockSearchLog WHERE gone = 1")), 1);
+}
+
+// Version 5: the stock lists' totals index, made on a database that lacks it.
+void TestUpgrades::toVersion5AddsTheStockTotalsIndex()
+{
+    const QString index = QStringLiteral("ix_stock_oper_zv_bs_sl_jhje_sl_hjs_sl_tcs");
+    const QString present =
+        engineOf(m_db) == Engine::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                             "name = ?")
+            : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = "
+                             "current_schema() AND indexname = ?");
+    QCOMPARE(count(present, {index}), 1);
+    SHOP_VERIFY_OK(sql::execAll(m_db, {QStringLiteral("DROP INDEX ") + index,
+                                       QStringLiteral("UPDATE SchemaVersion SET version = 4")}));
+    QCOMPARE(count(present, {index}), 0);
+    SHOP_VERIFY_OK(schema::ensureCurrent(m_db));
+    QCOMPARE(version(), schema::current().version);
+    QCOMPARE(count(present, {index}), 1);
 }
 
 // A step that fails is undone as a whole: the version stays, the rows stay, nothing of the step

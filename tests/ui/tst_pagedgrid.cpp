@@ -26,6 +26,8 @@ private Q_SLOTS:
     void rowsInOrderAndMemoryBounded();
     void pagesStableUnderInserts();
     void currentRowKeptAcrossReload();
+    void moveToKeyUnderKeyOrder_data();
+    void moveToKeyUnderKeyOrder();
     void titleSortIsAnOrderBy();
     void exportWritesExactlyTheRows_data();
     void exportWritesExactlyTheRows();
@@ -214,6 +216,43 @@ void TestPagedGrid::currentRowKeptAcrossReload()
     QVERIFY(!grid.moveToKey(kRows * 10));
 }
 
+void TestPagedGrid::moveToKeyUnderKeyOrder_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<int>("key");
+    // Keys at both ends and in the middle, under both directions; a filter leaves gaps in the
+    // keys, so a position is never the key's own arithmetic.
+    for (const char *direction : {"ASC", "DESC"}) {
+        for (int key : {1, 3, 2999, 3001, 5996, kRows}) {
+            QTest::addRow("%s %d", direction, key) << QString::fromLatin1(direction) << key;
+        }
+    }
+}
+
+void TestPagedGrid::moveToKeyUnderKeyOrder()
+{
+    QFETCH(QString, direction);
+    QFETCH(int, key);
+    const QString statement =
+        QStringLiteral("SELECT * FROM kit_long WHERE grp <> 3 ORDER BY id ") + direction;
+    FooterGrid grid;
+    grid.setColumns(design());
+    SHOP_VERIFY_OK(grid.load(m_db, statement));
+    QVERIFY(grid.isPaged());
+    const QList<int> order = plainIds(statement);
+    QCOMPARE(grid.rowCount(), order.size());
+    if (order.contains(key)) {
+        QVERIFY(grid.moveToKey(key));
+        QCOMPARE(grid.currentRow(), order.indexOf(key));
+        QCOMPARE(grid.currentValue(QStringLiteral("id")).toInt(), key);
+    } else {
+        // A row the filter leaves out is not found, on either side.
+        grid.setCurrentRow(5);
+        QVERIFY(!grid.moveToKey(key));
+        QCOMPARE(grid.currentRow(), 5);
+    }
+}
+
 void TestPagedGrid::titleSortIsAnOrderBy()
 {
     FooterGrid grid;
@@ -236,17 +275,23 @@ void TestPagedGrid::titleSortIsAnOrderBy()
 void TestPagedGrid::exportWritesExactlyTheRows_data()
 {
     QTest::addColumn<int>("format");
-    QTest::newRow("csv") << int(ExportFormat::Csv);
-    QTest::newRow("txt") << int(ExportFormat::Txt);
+    QTest::addColumn<QString>("order");
+    // More rows than one page of the export, in an order of their own and in the key's order
+    // both ways (each page then starts after the last key read).
+    for (const char *order : {"grp DESC", "id DESC", "id"}) {
+        QTest::addRow("csv, %s", order) << int(ExportFormat::Csv) << QString::fromLatin1(order);
+        QTest::addRow("txt, %s", order) << int(ExportFormat::Txt) << QString::fromLatin1(order);
+    }
 }
 
 void TestPagedGrid::exportWritesExactlyTheRows()
 {
     QFETCH(int, format);
+    QFETCH(QString, order);
     FooterGrid grid;
     grid.setColumns(design());
     SHOP_VERIFY_OK(grid.load(
-        m_db, QStringLiteral("SELECT * FROM kit_long WHERE grp <> ? ORDER BY grp DESC"), {3}));
+        m_db, QStringLiteral("SELECT * FROM kit_long WHERE grp <> ? ORDER BY ") + order, {3}));
     QVERIFY(grid.isPaged());
     const QString path = m_dir.filePath(QStringLiteral("rows.") +
                                         export_extension(static_cast<ExportFormat>(format)));

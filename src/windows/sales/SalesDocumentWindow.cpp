@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Modal.h"
 #include "PinyinComboBox.h"
+#include "PurchaseHistoryWindow.h"
 #include "ReceiptLines.h"
 #include "ReceiptSettlement.h"
 #include "Rights.h"
@@ -281,10 +282,21 @@ void SalesDocumentWindow::buildControls()
     connect(m_settle, &QPushButton::clicked, this, &SalesDocumentWindow::settle);
     connect(m_urgent, &QPushButton::clicked, this, &SalesDocumentWindow::urgentPart);
     connect(m_advanced, &QPushButton::clicked, this, [this] { openAdvancedSearch(); });
-    // Sales history, reservation list and purchase history belong to windows not in this
-    // program yet; their buttons stay disabled until those windows are.
-    for (QPushButton *b : {m_history, m_orders, m_purchases})
-        b->setEnabled(false);
+    // The reservation list and the purchase history of the current part, searched at once.
+    const auto openPurchaseList = [this](PurchaseList list) {
+        PurchaseListRequest r;
+        r.pjbm = m_stock->currentValue(QStringLiteral("pjbm")).toString();
+        r.pjmc = m_stock->currentValue(QStringLiteral("pjmc")).toString();
+        r.atOnce = true;
+        openModal(new PurchaseHistoryWindow(session(), list, r, this));
+    };
+    connect(m_orders, &QPushButton::clicked, this,
+            [openPurchaseList] { openPurchaseList(PurchaseList::Reservations); });
+    connect(m_purchases, &QPushButton::clicked, this,
+            [openPurchaseList] { openPurchaseList(PurchaseList::PartHistory); });
+    // The sales history belongs to a window not in this program yet; its button stays
+    // disabled until that window is.
+    m_history->setEnabled(false);
 
     connect(m_pjmc, &QLineEdit::textEdited, this,
             [this](const QString &t) { typedSearch(PartSearchField::pjmc, t); });
