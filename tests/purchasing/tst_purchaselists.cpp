@@ -28,6 +28,8 @@ private Q_SLOTS:
     void partHistoryByKinds();
     void reservationsByState();
     void salesWindowOpensPurchaseLists();
+    void purchaseWindowsOpenPartHistory_data();
+    void purchaseWindowsOpenPartHistory();
 
 private:
     // A document header of a kind and state, dated `daysAgo` before today, with one line.
@@ -279,6 +281,31 @@ void TestPurchaseLists::salesWindowOpensPurchaseLists()
     QCOMPARE(d.find<FooterGrid>(QStringLiteral("GridEh"))->rowCount(), 1);
     QCOMPARE(d.cell(QStringLiteral("GridEh"), 0, QStringLiteral("pjbm")).toString(),
              QStringLiteral("BRK-01"));
+}
+
+void TestPurchaseLists::purchaseWindowsOpenPartHistory_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("orders");
+    QTest::newRow("receipt") << "JH_A" << false;
+    QTest::newRow("order") << "JH_C" << true;
+    QTest::newRow("transfer in") << "JH_E" << false;
+}
+
+// "入库历史(&R)" of the purchase document windows opens the part history at once; the order
+// window's ticks "订货" as well.
+void TestPurchaseLists::purchaseWindowsOpenPartHistory()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, orders);
+    Driver &d = *m_d;
+    QVERIFY(d.open(item));
+    QVERIFY(d.press(QStringLiteral("But_6")));
+    QVERIFY(d.window(QStringLiteral("TForm_jh_lscx_mx")));
+    QCOMPARE(d.find<QCheckBox>(QStringLiteral("kind_DH"))->isChecked(), orders);
+    QCOMPARE(numbers().contains(QStringLiteral("DH-20261201-001")), orders);
+    QCOMPARE(numbers().contains(QStringLiteral("RK-20261201-001")), true);
+    QVERIFY(d.key(QStringLiteral("TForm_jh_lscx_mx"), Qt::Key_Escape));
 }
 
 SHOP_DB_TEST_MAIN(TestPurchaseLists)

@@ -8,6 +8,7 @@
 #include "Modal.h"
 #include "PartForm.h"
 #include "PinyinComboBox.h"
+#include "PurchaseHistoryWindow.h"
 #include "ReceiptLineForm.h"
 #include "ReceiptSettlement.h"
 #include "SalesLineDialog.h"
@@ -151,8 +152,18 @@ void PurchaseDocumentWindow::buildControls()
     m_delete = button(buttons, QStringLiteral("But_4"), QStringLiteral("删除配件(&D)"));
     m_settle = button(buttons, QStringLiteral("But_js"), QStringLiteral("结算(F1)"));
     m_history = button(buttons, QStringLiteral("But_6"), QStringLiteral("入库历史(&R)"));
-    // The purchase history belongs to a window not in the program yet.
-    m_history->setEnabled(false);
+    // The purchase history of the current line's part (the order window ticks "订货" too),
+    // searched at once.
+    connect(m_history, &QPushButton::clicked, this, [this] {
+        PurchaseListRequest r;
+        if (m_lines->hasRows() && m_lines->currentRow() >= 0) {
+            r.pjbm = m_lines->currentValue(QStringLiteral("pjbm")).toString();
+            r.pjmc = m_lines->currentValue(QStringLiteral("pjmc")).toString();
+        }
+        r.atOnce = true;
+        r.orderKind = !m_kind.historyKind.isEmpty();
+        openModal(new PurchaseHistoryWindow(session(), PurchaseList::PartHistory, r, this));
+    });
     m_menuButton = button(buttons, QStringLiteral("But_5"), QStringLiteral("功能按钮"));
     buttons->addStretch();
     outer->addLayout(buttons);
