@@ -23,6 +23,21 @@ struct PartFormField
     QString label;
     Kind type = Text;
     QString kind;
+
+    // From literals: the column in ASCII, the label and the dictionary kind in UTF-8.
+    static PartFormField text(const char *column, const char *label)
+    {
+        return {QString::fromLatin1(column), QString::fromUtf8(label), Text, {}};
+    }
+    static PartFormField choice(const char *column, const char *label, const char *kind)
+    {
+        return {QString::fromLatin1(column), QString::fromUtf8(label), Choice,
+                QString::fromUtf8(kind)};
+    }
+    static PartFormField number(const char *column, const char *label)
+    {
+        return {QString::fromLatin1(column), QString::fromUtf8(label), Number, {}};
+    }
 };
 
 // The members of a record bound to the columns of a part form.

@@ -17,15 +17,9 @@
 QList<PartFormField> sales_line_fields()
 {
     using F = PartFormField;
-    auto t = [](const char *c, const char *l) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Text, {}};
-    };
-    auto k = [](const char *c, const char *l, const char *kind) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Choice, QString::fromUtf8(kind)};
-    };
-    auto n = [](const char *c, const char *l) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Number, {}};
-    };
+    constexpr auto t = &F::text;
+    constexpr auto k = &F::choice;
+    constexpr auto n = &F::number;
     return {t("pjbm", "配件编码:"),   t("pjmc", "配件名称:"),   k("cx", "车型:", "车型"),
             k("cd", "产地:", "产地"), k("dw", "单位:", "单位"), t("pjgg", "规格:"),
             n("sl", "数量:"),         n("xsdj", "单价:"),       n("kddj", "开单价:"),

@@ -19,15 +19,9 @@ namespace {
 QList<PartFormField> reservationFields()
 {
     using F = PartFormField;
-    auto t = [](const char *c, const char *l) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Text, {}};
-    };
-    auto k = [](const char *c, const char *l, const char *kind) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Choice, QString::fromUtf8(kind)};
-    };
-    auto n = [](const char *c, const char *l) {
-        return F{QString::fromLatin1(c), QString::fromUtf8(l), F::Number, {}};
-    };
+    constexpr auto t = &F::text;
+    constexpr auto k = &F::choice;
+    constexpr auto n = &F::number;
     return {t("pjbm", "配件编码:"),
             t("pjmc", "配件名称:"),
             k("cxpp", "车型品牌:", "车型品牌"),
