@@ -1,35 +1,133 @@
 #include "DocumentWindowKind.h"
 
+namespace {
+
+// The sales order's description with the names of another kind: "TForm_xs_<code>" and its
+// dialogs "_add", "_edit", "_jj", "_js", "_open", "_open_bjzr".
+DocumentWindowKind salesKind(DocumentKind kind, const QString &code, const QString &caption)
+{
+    DocumentWindowKind k;
+    k.kind = kind;
+    k.className = QStringLiteral("TForm_xs_") + code;
+    k.caption = caption;
+    k.party = PartySide::Customer;
+    k.addDialog = k.className + QStringLiteral("_add");
+    k.editDialog = k.className + QStringLiteral("_edit");
+    k.urgentDialog = k.className + QStringLiteral("_jj");
+    k.settleDialog = k.className + QStringLiteral("_js");
+    k.openDialog = k.className + QStringLiteral("_open");
+    k.quotationImportDialog = k.className + QStringLiteral("_open_bjzr");
+    k.settleButton = QStringLiteral("结算(F1)");
+    k.packingLabel = QStringLiteral("包  装:");
+    k.repaymentDate = true;
+    k.paymentMethods = PaymentMethods::All;
+    k.reportName = caption;
+    k.reportTemplate = QStringLiteral("xsd");
+    k.creditCheck = true;
+    return k;
+}
+
+} // namespace
+
 const DocumentWindowKind &sales_order_window()
 {
     static const DocumentWindowKind kind = [] {
-        DocumentWindowKind k;
-        k.kind = DocumentKind::SalesOrder;
-        k.className = QStringLiteral("TForm_xs_xsd");
-        k.caption = QStringLiteral("销售单");
-        k.party = PartySide::Customer;
-        k.addDialog = QStringLiteral("TForm_xs_xsd_add");
-        k.editDialog = QStringLiteral("TForm_xs_xsd_edit");
-        k.urgentDialog = QStringLiteral("TForm_xs_xsd_jj");
-        k.settleDialog = QStringLiteral("TForm_xs_xsd_js");
-        k.openDialog = QStringLiteral("TForm_xs_xsd_open");
-        k.quotationImportDialog = QStringLiteral("TForm_xs_xsd_open_bjzr");
+        DocumentWindowKind k =
+            salesKind(DocumentKind::SalesOrder, QStringLiteral("xsd"), QStringLiteral("销售单"));
         k.settleCaption = QStringLiteral("销售");
-        k.settleButton = QStringLiteral("结算(F1)");
         k.packingLabel = QStringLiteral("包 装:");
-        k.repaymentDate = true;
-        k.paymentMethods = PaymentMethods::All;
         k.oldRight = QStringLiteral("zv122");
         k.voidRight = QStringLiteral("zv125");
         k.urgentRight = QStringLiteral("zv147");
         k.openAwaitingRight = QStringLiteral("zv123");
         k.openSettledRight = QStringLiteral("zv124");
         k.searchKind = QStringLiteral("XSD");
-        k.reportName = QStringLiteral("销售单");
-        k.reportTemplate = QStringLiteral("xsd");
         k.urgentQuantityNotice = QStringLiteral("【销售数量】大于【拿货数量】不能销售！");
         k.partNameKind = QStringLiteral("XS");
-        k.creditCheck = true;
+        return k;
+    }();
+    return kind;
+}
+
+const DocumentWindowKind &pre_sale_window()
+{
+    static const DocumentWindowKind kind = [] {
+        DocumentWindowKind k =
+            salesKind(DocumentKind::PreSale, QStringLiteral("ysd"), QStringLiteral("预售单"));
+        k.settleCaption = QStringLiteral("预售");
+        k.paymentMethods = PaymentMethods::OnAccountOnly;
+        k.oldRight = QStringLiteral("zv127");
+        k.voidRight = QStringLiteral("zv130");
+        k.urgentRight = QStringLiteral("zv148");
+        k.openAwaitingRight = QStringLiteral("zv128");
+        k.openSettledRight = QStringLiteral("zv129");
+        k.searchKind = QStringLiteral("YSD");
+        k.urgentQuantityNotice = QStringLiteral("【预售数量】大于【拿货数量】不能预售！");
+        k.partNameKind = QStringLiteral("YS");
+        return k;
+    }();
+    return kind;
+}
+
+const DocumentWindowKind &quotation_window()
+{
+    static const DocumentWindowKind kind = [] {
+        DocumentWindowKind k =
+            salesKind(DocumentKind::Quotation, QStringLiteral("bjd"), QStringLiteral("报价单"));
+        k.quotationImportDialog.clear();
+        k.settleCaption = QStringLiteral("报价");
+        k.settleButton = QStringLiteral("报价(F1)");
+        k.repaymentDate = false;
+        k.oldRight = QStringLiteral("zv132");
+        k.voidRight = QStringLiteral("zv135");
+        k.urgentRight = QStringLiteral("zv149");
+        k.openAwaitingRight = QStringLiteral("zv133");
+        k.openSettledRight = QStringLiteral("zv134");
+        k.searchKind = QStringLiteral("BJD");
+        k.urgentQuantityNotice = QStringLiteral("【报价数量】大于【拿货数量】不能报价！");
+        k.partNameKind = QStringLiteral("BJ");
+        k.creditCheck = false;
+        k.historyQuotations = true;
+        return k;
+    }();
+    return kind;
+}
+
+const DocumentWindowKind &transfer_out_window()
+{
+    static const DocumentWindowKind kind = [] {
+        DocumentWindowKind k = salesKind(DocumentKind::TransferOut, QStringLiteral("dbd"),
+                                         QStringLiteral("销售调拨单"));
+        k.settleCaption = QStringLiteral("销售调拨");
+        k.oldRight = QStringLiteral("zv137");
+        k.voidRight = QStringLiteral("zv140");
+        k.urgentRight = QStringLiteral("zv11");
+        k.openAwaitingRight = QStringLiteral("zv138");
+        k.openSettledRight = QStringLiteral("zv139");
+        k.searchKind = QStringLiteral("DBD");
+        k.urgentQuantityNotice = QStringLiteral("【调拨数量】大于【拿货数量】不能调拨！");
+        k.partNameKind = QStringLiteral("DB");
+        return k;
+    }();
+    return kind;
+}
+
+const DocumentWindowKind &sales_return_window()
+{
+    static const DocumentWindowKind kind = [] {
+        DocumentWindowKind k = salesKind(DocumentKind::SalesReturn, QStringLiteral("thd"),
+                                         QStringLiteral("销售退货单"));
+        k.urgentDialog.clear();
+        k.quotationImportDialog.clear();
+        k.settleCaption = QStringLiteral("销售退货");
+        k.repaymentDate = false;
+        k.oldRight = QStringLiteral("zv142");
+        k.voidRight = QStringLiteral("zv145");
+        k.openAwaitingRight = QStringLiteral("zv143");
+        k.openSettledRight = QStringLiteral("zv144");
+        k.searchKind = QStringLiteral("THD");
+        k.creditCheck = false;
+        k.extraLineColumns = {{QStringLiteral("th_bs"), QStringLiteral(" ")}};
         return k;
     }();
     return kind;

@@ -59,6 +59,8 @@ struct DocumentWindowKind
     QString partNameKind;         // the kind the urgent dialog hands to the part-name picker: "XS"
 
     bool creditCheck = true; // choosing a customer checks the credit limit
+    // The part's sales history opened from the window lists quotations too.
+    bool historyQuotations = false;
     QList<ExtraLineColumn> extraLineColumns;
     // The line grid's price and amount titles, and whether it shows the billing price columns.
     QString priceTitle = QStringLiteral("销售单价");
@@ -68,6 +70,14 @@ struct DocumentWindowKind
 
 // The sales order window ("销售单").
 const DocumentWindowKind &sales_order_window();
+// The pre-sale ("预售单"): settled on account only.
+const DocumentWindowKind &pre_sale_window();
+// The quotation ("报价单"): an offer that moves no stock and books no money.
+const DocumentWindowKind &quotation_window();
+// The transfer out ("销售调拨单"): a sale in its own number series.
+const DocumentWindowKind &transfer_out_window();
+// The sales return ("销售退货单"): negative quantities with a disposal per line.
+const DocumentWindowKind &sales_return_window();
 
 // The payment methods the settlement dialog of a kind offers, in dictionary order.
 QList<DictionaryChoice> offered_payment_methods(const QList<DictionaryChoice> &methods,

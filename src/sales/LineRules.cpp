@@ -2,6 +2,7 @@
 
 #include "Billing.h"
 #include "Dialect.h"
+#include "Documents.h"
 #include "Globals.h"
 #include "Pinyin.h"
 #include "Posting.h"
@@ -124,6 +125,10 @@ Result<std::optional<LoadedLine>> line_load(const QSqlDatabase &db, const Global
         *n = q->value(i++).toDouble();
     loaded.posted = q->value(i++).toString() == u"1";
     loaded.issued = q->value(i++).toDouble();
+    // A quotation's posted lines took nothing out of stock.
+    if (const auto kind = document_kind_of_number(number);
+        !kind || document_kind(*kind).effect != StockEffect::Issue)
+        loaded.issued = 0.0;
     return std::optional<LoadedLine>(loaded);
 }
 
@@ -178,6 +183,38 @@ QString line_refusal_message(LineRefusal refusal)
         return QStringLiteral("您的【销售单价】低于系统赋予您的【最低售价】！");
     }
     return {};
+}
+
+QString return_refusal_message(LineRefusal refusal)
+{
+    switch (refusal) {
+    case LineRefusal::None:
+    case LineRefusal::QuantityAboveStock:
+        return {};
+    case LineRefusal::BelowCost:
+        return QStringLiteral("【退货单价】低于【成本单价】不能退货！");
+    case LineRefusal::AboveHighest:
+        return QStringLiteral("您的【退货单价】高于系统赋予您的【最高售价】！");
+    case LineRefusal::BelowLowest:
+        return QStringLiteral("您的【退货单价】低于系统赋予您的【最低售价】！");
+    }
+    return {};
+}
+
+QString return_positive_quantity()
+{
+    return QStringLiteral("退货时【数量】只能为负数！");
+}
+
+QString sales_disposal_name(const QString &th_bs)
+{
+    if (th_bs == u"1")
+        return QStringLiteral("退回供应商/三包(不归库)");
+    if (th_bs == u"2")
+        return QStringLiteral("坏件(不归库)");
+    if (th_bs == u"3")
+        return QStringLiteral("残次(不归库)");
+    return QStringLiteral("退回库存");
 }
 
 bool line_refusal_on_quantity(LineRefusal refusal)

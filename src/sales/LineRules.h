@@ -95,6 +95,14 @@ LineRefusal line_price_check(const LinePriceRules &rules, const LineStock &stock
                              double xsdj, double alreadyIssued = 0.0);
 // The notice of a refusal ("" for None).
 QString line_refusal_message(LineRefusal refusal);
+// The same refusals of a sales return line (no quantity test runs on returns):
+// "【退货单价】低于【成本单价】不能退货！" and the clerk's limits for the return price.
+QString return_refusal_message(LineRefusal refusal);
+// "退货时【数量】只能为负数！"
+QString return_positive_quantity();
+// The disposal of a return line by `th_bs`: "退回库存", "退回供应商/三包(不归库)",
+// "坏件(不归库)", "残次(不归库)".
+QString sales_disposal_name(const QString &th_bs);
 // Whether the refusal is about the quantity (the focus goes there) rather than the price.
 bool line_refusal_on_quantity(LineRefusal refusal);
 

@@ -40,6 +40,13 @@ Status moveByIssuedDifference(const QSqlDatabase &db, const Globals &g, const QS
                   {newIssued, id, number, g.ShopCode, id, number, g.ShopCode}));
 }
 
+// Whether the lines of document `number` move stock once posted (a quotation's never do).
+bool linesMoveStock(const QString &number)
+{
+    const auto kind = document_kind_of_number(number);
+    return kind && document_kind(*kind).effect == StockEffect::Issue;
+}
+
 // Whether a line with this disposal goes out of (or, negative, back into) stock.
 bool disposalMovesStock(const QString &th_bs)
 {
@@ -115,8 +122,10 @@ Status sales_line_edit(const QSqlDatabase &db, const Globals &g, const QString &
         if (Status held = document_lock_hold(db, g, number); !held)
             return held;
         const double issued = disposalMovesStock(line.th_bs) ? line.sl : 0.0;
-        if (Status s = moveByIssuedDifference(db, g, number, line.id, issued); !s)
-            return s;
+        if (linesMoveStock(number)) {
+            if (Status s = moveByIssuedDifference(db, g, number, line.id, issued); !s)
+                return s;
+        }
         auto changed = sql::affected(
             db,
             QStringLiteral(
@@ -138,8 +147,10 @@ Status sales_line_delete(const QSqlDatabase &db, const Globals &g, const QString
     return inTransaction(db, [&]() -> Status {
         if (Status held = document_lock_hold(db, g, number); !held)
             return held;
-        if (Status s = moveByIssuedDifference(db, g, number, id, 0.0); !s)
-            return s;
+        if (linesMoveStock(number)) {
+            if (Status s = moveByIssuedDifference(db, g, number, id, 0.0); !s)
+                return s;
+        }
         auto deleted = sql::affected(
             db, QStringLiteral("DELETE FROM SalesList WHERE id = ? AND zvcode = ? AND oper_zv = ?"),
             {id, number, g.ShopCode});

@@ -240,6 +240,22 @@ Status registerReturnedParts(const QSqlDatabase &db, const QString &shop, const 
         {zvdate, number, shop}));
 }
 
+// A quotation's import state from its lines: "2" nothing left on any line, "0" nothing imported
+// yet, "1" partly.
+Status quotationImportState(const QSqlDatabase &db, const QString &shop, const QString &number)
+{
+    const QString lines = QStringLiteral("SELECT 1 FROM SalesList l WHERE l.zvcode = Sales.zvcode "
+                                         "AND l.oper_zv = Sales.oper_zv AND ");
+    return Status::from(sql::exec(
+        db,
+        QStringLiteral("UPDATE Sales SET bj_bs = CASE WHEN NOT EXISTS (") + lines +
+            QStringLiteral("ROUND(COALESCE(l.sl_w, 0) * 100) > 0) THEN '2' WHEN NOT EXISTS (") +
+            lines +
+            QStringLiteral("ROUND(COALESCE(l.sl_r, 0) * 100) <> 0) THEN '0' ELSE '1' END "
+                           "WHERE zvcode = ? AND oper_zv = ?"),
+        {number, shop}));
+}
+
 Status post(const QSqlDatabase &db, const DocumentKindInfo &kind, const QString &shop,
             const SettlementInput &in)
 {
@@ -336,6 +352,11 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
                                       g.CurrentUserName};
         if (Status s = procedures::PR_Customer(db, party); !s)
             return s;
+
+        // A quotation receives no money; the sale it turns into does. Its import state follows
+        // its lines, so that lines added to a reopened quotation can still be imported.
+        if (kind.kind == DocumentKind::Quotation)
+            return quotationImportState(db, shop, in.zvcode);
 
         // The money account: the receipt now, less what the earlier settlement booked.
         const EarlierBooking before{docstate::settled(earlier->kd_bs), earlier->szzh,

@@ -90,7 +90,7 @@ void TestOrderImport::wholeImport()
     SHOP_VERIFY_OK(r);
     QCOMPARE(r->kind, OrderImportOutcome::Kind::Imported);
     QCOMPARE(r->lines, 2);
-    QCOMPARE(r->supplier.name, QStringLiteral("华南配件"));
+    QCOMPARE(r->party.name, QStringLiteral("华南配件"));
     QCOMPARE(receiptLines(),
              (QStringList{"pjmc=刹车片|sl=7|jhdj=6|zvcode_dh=" + order + "|kd_bs=0",
                           "pjmc=机油滤清器|sl=5|jhdj=10|zvcode_dh=" + order + "|kd_bs=0"}));
@@ -121,7 +121,7 @@ void TestOrderImport::partialImports()
         order_import_partial(m_db, m_g, receipt, order, {{m_lines[0], 4}, {m_lines[1], 0}});
     SHOP_VERIFY_OK(first);
     QCOMPARE(first->kind, OrderImportOutcome::Kind::Imported);
-    QCOMPARE(first->dh_bs, QStringLiteral("1"));
+    QCOMPARE(first->state, QStringLiteral("1"));
     QCOMPARE(receiptLines(),
              QStringList{"pjmc=刹车片|sl=4|jhdj=6|zvcode_dh=" + order + "|kd_bs=0"});
     QCOMPARE(orderState(), QStringLiteral("sl_r=4|sl_w=6;sl_r=0|sl_w=5 1"));
@@ -132,7 +132,7 @@ void TestOrderImport::partialImports()
     auto second =
         order_import_partial(m_db, m_g, receipt, order, {{m_lines[0], 6}, {m_lines[1], 5}});
     SHOP_VERIFY_OK(second);
-    QCOMPARE(second->dh_bs, QStringLiteral("2"));
+    QCOMPARE(second->state, QStringLiteral("2"));
     QCOMPARE(orderState(), QStringLiteral("sl_r=10|sl_w=0;sl_r=5|sl_w=0 2"));
     QCOMPARE(value(m_db, QStringLiteral("SELECT dh_bs FROM Storage WHERE zvcode = ?"), {receipt})
                  .toString(),

@@ -1196,11 +1196,11 @@ void TestReceiptWindow::returnWindow()
     // Opened again among the settled returns.
     QVERIFY(d->press(QStringLiteral("But_1")));
     QVERIFY(d->window(QStringLiteral("TForm_jh_thd_open")));
-    QVERIFY(d->press(QStringLiteral("yjs")));
+    QVERIFY(d->press(QStringLiteral("R_3")));
     QVERIFY(d->key(QStringLiteral("TForm_jh_thd_open"), Qt::Key_F1));
-    QCOMPARE(grid(QStringLiteral("GridEh_jd"))->rowCount(), 1);
+    QCOMPARE(grid(QStringLiteral("GridEh_open"))->rowCount(), 1);
     d->answer(docnotice::confirmOpen(zvcode), true);
-    QVERIFY(d->press(QStringLiteral("But_xz")));
+    QVERIFY(d->press(QStringLiteral("Btn_select")));
     QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_jh_thd_open")); }));
     QVERIFY(backToWindow(QStringLiteral("TForm_jh_thd")));
     QCOMPARE(number(), zvcode);

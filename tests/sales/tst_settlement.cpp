@@ -1,5 +1,6 @@
 #include "Dialect.h"
 #include "Documents.h"
+#include "LineRules.h"
 #include "SalesFixture.h"
 #include "Settlement.h"
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void postingWithAndWithoutAudit_data();
     void postingWithAndWithoutAudit();
     void returnsAndQuotations();
+    void quotationBooksNoMoneyAndMovesNoStock();
+    void returnDisposalChangedAfterPosting();
     void settlingAgain_data();
     void settlingAgain();
     void refusedOrFailedSettlementChangesNothing_data();
@@ -384,6 +387,83 @@ void TestSettlement::returnsAndQuotations()
         rowsOf(m_db, QStringLiteral("SELECT kd_bs, sl_s FROM SalesList WHERE zvcode = ?"), {quote}),
         QStringList{QStringLiteral("kd_bs=1|sl_s=5")});
     QCOMPARE(header(m_db, QStringLiteral("kd_bs"), quote), QStringLiteral("2"));
+}
+
+void TestSettlement::quotationBooksNoMoneyAndMovesNoStock()
+{
+    const QString quote = QStringLiteral("BJ-20261215-002");
+    QVERIFY(addHeader(m_db, quote, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, quote));
+    const qint64 first = addLine(m_db, m_g, quote, m_rows[1], 5, 100);
+    QVERIFY(first > 0);
+    SettlementInput in = input(quote, QStringLiteral("现金"), 500);
+    SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 0.0);
+    QCOMPARE(stockOf(m_db, m_rows[1]), 20.0);
+    QCOMPARE(header(m_db, QStringLiteral("bj_bs"), quote), QStringLiteral("0"));
+
+    // Reopened: changing and deleting its lines moves no stock either.
+    auto loaded = line_load(m_db, m_g, quote, first);
+    SHOP_VERIFY_OK(loaded);
+    QVERIFY(loaded->has_value());
+    QCOMPARE((*loaded)->issued, 0.0);
+    SalesLine changed = (*loaded)->line;
+    changed.sl = 2;
+    SHOP_VERIFY_OK(sales_line_edit(m_db, m_g, quote, changed));
+    QCOMPARE(stockOf(m_db, m_rows[1]), 20.0);
+
+    // Its import state follows its lines at each settlement: wholly imported, then a new line.
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("UPDATE SalesList SET sl_r = sl WHERE zvcode = ?"), {quote})
+            .ok());
+    SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+    QCOMPARE(header(m_db, QStringLiteral("bj_bs"), quote), QStringLiteral("2"));
+    const qint64 second = addLine(m_db, m_g, quote, m_rows[0], 1, 100);
+    QVERIFY(second > 0);
+    SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+    QCOMPARE(header(m_db, QStringLiteral("bj_bs"), quote), QStringLiteral("1"));
+    SHOP_VERIFY_OK(sales_line_delete(m_db, m_g, quote, second));
+    QCOMPARE(stockOf(m_db, m_rows[0]), 10.0);
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 0.0);
+}
+
+void TestSettlement::returnDisposalChangedAfterPosting()
+{
+    const QString ret = QStringLiteral("XT-20261215-002");
+    QVERIFY(addHeader(m_db, ret, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, ret));
+    const qint64 line = addLine(m_db, m_g, ret, m_rows[0], -2, 100, QStringLiteral("0"));
+    QVERIFY(line > 0);
+    SettlementInput in = input(ret, QString(), 0);
+    in.money.pjje = -200;
+    SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+    QCOMPARE(stockOf(m_db, m_rows[0]), 12.0);
+
+    // The part turns out broken: it leaves the shelf again; settling again registers it once.
+    auto loaded = line_load(m_db, m_g, ret, line);
+    SHOP_VERIFY_OK(loaded);
+    SalesLine edited = (*loaded)->line;
+    edited.th_bs = QStringLiteral("2");
+    SHOP_VERIFY_OK(sales_line_edit(m_db, m_g, ret, edited));
+    QCOMPARE(stockOf(m_db, m_rows[0]), 10.0);
+    for (int i = 0; i < 2; ++i) {
+        SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+        QCOMPARE(stockOf(m_db, m_rows[0]), 10.0);
+        QCOMPARE(
+            value(m_db, QStringLiteral("SELECT COUNT(*) FROM StockBack WHERE zvcode = ?"), {ret})
+                .toInt(),
+            1);
+    }
+
+    // Back to the shelf, then voided: stock ends where it began; the register keeps its row.
+    edited.th_bs = QStringLiteral("0");
+    SHOP_VERIFY_OK(sales_line_edit(m_db, m_g, ret, edited));
+    QCOMPARE(stockOf(m_db, m_rows[0]), 12.0);
+    SHOP_VERIFY_OK(DocumentModel::voidSalesDocument(m_db, m_g, ret));
+    QCOMPARE(stockOf(m_db, m_rows[0]), 10.0);
+    QCOMPARE(value(m_db, QStringLiteral("SELECT COUNT(*) FROM StockBack WHERE zvcode = ?"), {ret})
+                 .toInt(),
+             1);
 }
 
 void TestSettlement::settlingAgain_data()

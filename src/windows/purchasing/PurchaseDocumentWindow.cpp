@@ -421,11 +421,6 @@ void PurchaseDocumentWindow::deleteLine()
 
 // --- document commands ------------------------------------------------------------------------
 
-bool PurchaseDocumentWindow::leavingMode() const
-{
-    return m_old->text() == u"取消(&O)";
-}
-
 void PurchaseDocumentWindow::resetForNewDocument()
 {
     PartyDocumentWindow::resetForNewDocument();

@@ -75,7 +75,6 @@ private:
 
     void editLine();
     void deleteLine();
-    bool leavingMode() const;
 
     const PurchaseWindowKind &m_kind;
     PartForm *m_entry;

@@ -34,17 +34,8 @@ ReturnLineDialog::ReturnLineDialog(Session &session, SalesLineHost &host, const 
     for (const char *column : {"pjbm", "pjmc", "jhdj"})
         if (auto *box = qobject_cast<QLineEdit *>(m_form->field(QString::fromLatin1(column))))
             box->setReadOnly(true);
-    auto *choices = new QWidget(this);
-    auto *row = new QHBoxLayout(choices);
-    row->setContentsMargins(0, 0, 0, 0);
     m_disposals = new QButtonGroup(this);
-    for (int code = 0; code <= 3; ++code) {
-        auto *option = new QRadioButton(returnnotice::disposalName(QString::number(code)), choices);
-        option->setObjectName(QStringLiteral("th_bs%1").arg(code));
-        m_disposals->addButton(option, code);
-        row->addWidget(option);
-    }
-    m_disposals->button(0)->setChecked(true);
+    QWidget *choices = disposal_choices(this, m_disposals, &returnnotice::disposalName);
     addRow(QStringLiteral("处理方式:"), choices);
 }
 

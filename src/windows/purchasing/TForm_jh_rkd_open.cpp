@@ -271,8 +271,8 @@ void TForm_jh_rkd_open::searchOld()
     const QSqlDatabase db = m_session.db();
     const QString state = m_awaiting->isChecked() ? docstate::Awaiting : docstate::Saved;
     const SqlStatement list =
-        purchase_documents_to_open(engineOf(db), m_session.globals(), m_window.windowKind().kind,
-                                   {state}, searchOf(m_oldSupplier, m_oldNumber, m_oldDates));
+        documents_to_open(engineOf(db), m_session.globals(), m_window.windowKind().kind, {state},
+                          searchOf(m_oldSupplier, m_oldNumber, m_oldDates));
     database_ok(m_old->load(db, list.statement, list.values));
 }
 
@@ -292,8 +292,9 @@ void TForm_jh_rkd_open::chooseOld()
 void TForm_jh_rkd_open::searchOrders()
 {
     const QSqlDatabase db = m_session.db();
-    const SqlStatement list = purchase_orders_to_import(
-        engineOf(db), m_session.globals(), searchOf(m_orderSupplier, m_orderNumber, m_orderDates));
+    const SqlStatement list =
+        sources_to_import(engineOf(db), m_session.globals(), purchase_order_source(),
+                          searchOf(m_orderSupplier, m_orderNumber, m_orderDates));
     database_ok(m_orders->load(db, list.statement, list.values));
 }
 
@@ -317,7 +318,7 @@ void TForm_jh_rkd_open::importWhole()
         msg::notice(outcome->notice);
         return;
     }
-    m_window.showOrderImported(outcome->supplier);
+    m_window.showOrderImported(outcome->party);
     accept();
 }
 

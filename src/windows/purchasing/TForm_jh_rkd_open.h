@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PurchaseOpen.h"
+#include "DocumentOpen.h"
 #include "ShopDialog.h"
 
 #include <QList>

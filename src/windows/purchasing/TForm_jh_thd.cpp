@@ -4,7 +4,6 @@
 #include "TForm_jh_thd_add.h"
 #include "TForm_jh_thd_edit.h"
 #include "TForm_jh_thd_js.h"
-#include "TForm_jh_thd_open.h"
 
 TForm_jh_thd::TForm_jh_thd(Session &session, QWidget *parent)
     : SalesDocumentWindow(session, purchase_return_window(), BillingClerk{}, parent)
@@ -24,11 +23,6 @@ QDialog *TForm_jh_thd::createEditDialog(qint64 lineId)
 QDialog *TForm_jh_thd::createSettlementDialog()
 {
     return new TForm_jh_thd_js(session(), *this, this);
-}
-
-QDialog *TForm_jh_thd::createOpenDialog()
-{
-    return new TForm_jh_thd_open(session(), *this, this);
 }
 
 QString TForm_jh_thd::shortcutNotice() const

@@ -15,6 +15,5 @@ protected:
     QDialog *createAddDialog(qint64 stockId) override;
     QDialog *createEditDialog(qint64 lineId) override;
     QDialog *createSettlementDialog() override;
-    QDialog *createOpenDialog() override;
     QString shortcutNotice() const override;
 };

@@ -154,6 +154,21 @@ void PartyDocumentWindow::showOpened(const OpenedDocument &opened)
     loadLines();
 }
 
+void PartyDocumentWindow::showImported(const DocumentParty &from)
+{
+    m_party->setText(from.name);
+    m_phone->setText(from.phone);
+    m_contact->setText(from.contact);
+    m_old->setText(QStringLiteral("取消(&O)"));
+    m_partyList->hide();
+    loadLines();
+}
+
+bool PartyDocumentWindow::leavingMode() const
+{
+    return m_old->text() == u"取消(&O)";
+}
+
 void PartyDocumentWindow::recoverUnsaved()
 {
     auto opened = m_document.recoverUnsaved(party());

@@ -76,6 +76,11 @@ protected:
     // A document opened again (or recovered): its number, party and maker, its lines, and the
     // button caption "取消(&O)".
     void showOpened(const OpenedDocument &opened);
+    // Lines taken from another document into this one: the party boxes from it, the lines
+    // again and the button caption "取消(&O)".
+    void showImported(const DocumentParty &from);
+    // Whether "旧单(&O)" reads "取消(&O)": F8 then leaves the document on screen.
+    bool leavingMode() const;
     // Offers back a document this user left unsaved when the program ended abnormally.
     void recoverUnsaved();
     // "取消(&O)": saves the opened document's header, releases it and reserves a new one.

@@ -23,6 +23,7 @@
 #include "TForm_xs_xsd_edit.h"
 #include "TForm_xs_xsd_jj.h"
 #include "TForm_xs_xsd_js.h"
+#include "TForm_xs_xsd_open.h"
 #include "TForm_xs_xsd_search.h"
 #include "TForm_xs_xsd_ydpj.h"
 
@@ -499,7 +500,7 @@ void SalesDocumentWindow::openOldDocument()
     // program has it). F8 goes through the same right as the button.
     if (!m_old->isEnabled())
         return;
-    if (memory().isOld()) {
+    if (memory().isOld() || leavingMode()) {
         leaveOldDocument();
         return;
     }
@@ -544,6 +545,11 @@ QDialog *SalesDocumentWindow::createAddDialog(qint64 stockId)
 QDialog *SalesDocumentWindow::createEditDialog(qint64 lineId)
 {
     return new TForm_xs_xsd_edit(session(), *this, lineId, this);
+}
+
+QDialog *SalesDocumentWindow::createOpenDialog()
+{
+    return new TForm_xs_xsd_open(session(), *this, this);
 }
 
 QDialog *SalesDocumentWindow::createSettlementDialog()

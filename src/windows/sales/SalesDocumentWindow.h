@@ -50,6 +50,8 @@ public:
     // Opens document `number` (after the open dialog's confirmation): claims its lock (a refusal
     // is shown and the window keeps its document) and shows it. Whether it was opened.
     bool openDocument(const QString &number);
+    // After lines were imported from a quotation into the document.
+    using PartyDocumentWindow::showImported;
 
     // The Ctrl+H notice.
     static QString shortcutText();
@@ -61,8 +63,8 @@ protected:
     virtual QDialog *createAddDialog(qint64 stockId);
     virtual QDialog *createEditDialog(qint64 lineId);
     virtual QDialog *createSettlementDialog();
-    // The open-old dialog of the kind (none by default).
-    virtual QDialog *createOpenDialog() { return nullptr; }
+    // The open-old dialog of the kind.
+    virtual QDialog *createOpenDialog();
 
     void firstShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

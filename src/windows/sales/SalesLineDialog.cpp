@@ -8,10 +8,12 @@
 #include "Session.h"
 #include "TForm_xs_xsd_jj.h"
 
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 QList<PartFormField> sales_line_fields()
@@ -67,6 +69,22 @@ void sales_line_link_prices(PartForm &form)
     auto *billing = qobject_cast<QLineEdit *>(form.field(QStringLiteral("kddj")));
     if (price && billing)
         QObject::connect(price, &QLineEdit::textEdited, billing, &QLineEdit::setText);
+}
+
+QWidget *disposal_choices(QWidget *parent, QButtonGroup *group,
+                          const std::function<QString(const QString &)> &name)
+{
+    auto *choices = new QWidget(parent);
+    auto *row = new QHBoxLayout(choices);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (int code = 0; code <= 3; ++code) {
+        auto *option = new QRadioButton(name(QString::number(code)), choices);
+        option->setObjectName(QStringLiteral("th_bs%1").arg(code));
+        group->addButton(option, code);
+        row->addWidget(option);
+    }
+    group->button(0)->setChecked(true);
+    return choices;
 }
 
 SalesLineDialog::SalesLineDialog(Session &session, SalesLineHost &host, const QString &className,

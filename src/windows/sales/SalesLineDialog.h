@@ -3,7 +3,10 @@
 #include "LineRules.h"
 #include "PartFormDialog.h"
 
+#include <functional>
+
 class PartForm;
+class QButtonGroup;
 class SalesLineHost;
 
 // The part fields of the add, edit and urgent dialogs: code, name, model, origin, unit (picked
@@ -15,6 +18,11 @@ void sales_line_show(PartForm &form, const LineEntry &entry);
 void sales_line_link_prices(PartForm &form);
 // A quantity or price as the boxes show it.
 QString sales_line_number(double value);
+
+// The four disposals of a return line in one row ("th_bs0" … "th_bs3", captioned by `name`),
+// the first ticked; `group` numbers them 0 to 3.
+QWidget *disposal_choices(QWidget *parent, QButtonGroup *group,
+                          const std::function<QString(const QString &)> &name);
 
 // A part dialog writing a line of a sales window's document.
 class SalesLineDialog : public PartFormDialog
