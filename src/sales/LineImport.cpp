@@ -121,11 +121,11 @@ private:
 Result<DocumentParty> readSource(const QSqlDatabase &db, const Globals &g,
                                  const LineImportSource &s, const QString &number)
 {
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE zvcode = ? AND oper_zv = ?")
-                           .arg(s.partyColumn, s.phoneColumn, s.contactColumn,
-                                kindOf(s).headerTable),
-                       {number, g.ShopCode});
+    auto q =
+        sql::exec(db,
+                  QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE zvcode = ? AND oper_zv = ?")
+                      .arg(s.partyColumn, s.phoneColumn, s.contactColumn, kindOf(s).headerTable),
+                  {number, g.ShopCode});
     if (!q)
         return Result<DocumentParty>::failure(q.error());
     if (!q->next())
@@ -147,9 +147,8 @@ Status sourceStillOpen(const QSqlDatabase &db, const Globals &g, const LineImpor
     if (!n)
         return Status::failure(n.error());
     if (n->toInt() != 1)
-        return Status::failure(
-            QStringLiteral("%1【%2】已经全部转入或不再是已结算的%1,不能转入！")
-                .arg(s.sourceName, number));
+        return Status::failure(QStringLiteral("%1【%2】已经全部转入或不再是已结算的%1,不能转入！")
+                                   .arg(s.sourceName, number));
     return {};
 }
 
@@ -159,9 +158,9 @@ Status writeHeaders(const QSqlDatabase &db, const Globals &g, const LineImportSo
                     bool partial)
 {
     const QString table = kindOf(s).headerTable;
-    const QString fromSource =
-        QStringLiteral("(SELECT o.%1 FROM ") + table + QStringLiteral(" o WHERE o.zvcode = ? AND "
-                                                                      "o.oper_zv = ?)");
+    const QString fromSource = QStringLiteral("(SELECT o.%1 FROM ") + table +
+                               QStringLiteral(" o WHERE o.zvcode = ? AND "
+                                              "o.oper_zv = ?)");
     QStringList sets{s.linkColumn + QStringLiteral(" = ?"),
                      // A target settled for the audit keeps its state (and the money it booked).
                      QStringLiteral("kd_bs = CASE WHEN kd_bs IN ('2', '3', '4') THEN kd_bs ELSE "
@@ -206,14 +205,14 @@ Status copyLine(const QSqlDatabase &db, const Globals &g, const LineImportSource
     }
     bound << id << number << g.ShopCode;
     const QString lines = kindOf(s).lineTable;
-    return Status::from(
-        sql::exec(db,
-                  QStringLiteral("INSERT INTO ") + lines + QStringLiteral(" (zvcode, ") +
-                      s.linkColumn + QStringLiteral(", kd_bs, sl_s, ") + quantities +
-                      QStringLiteral(", ") + s.lineColumns + QStringLiteral(") SELECT ?, ?, '0', 0, ") +
-                      values + QStringLiteral(", ") + s.lineColumns + QStringLiteral(" FROM ") +
-                      lines + QStringLiteral(" WHERE id = ? AND zvcode = ? AND oper_zv = ?"),
-                  bound));
+    return Status::from(sql::exec(
+        db,
+        QStringLiteral("INSERT INTO ") + lines + QStringLiteral(" (zvcode, ") + s.linkColumn +
+            QStringLiteral(", kd_bs, sl_s, ") + quantities + QStringLiteral(", ") + s.lineColumns +
+            QStringLiteral(") SELECT ?, ?, '0', 0, ") + values + QStringLiteral(", ") +
+            s.lineColumns + QStringLiteral(" FROM ") + lines +
+            QStringLiteral(" WHERE id = ? AND zvcode = ? AND oper_zv = ?"),
+        bound));
 }
 
 struct Remaining
@@ -349,10 +348,11 @@ Result<ImportOutcome> import_partial(const QSqlDatabase &db, const Globals &g,
         sum += q;
     }
     const auto targetKind = document_kind_of_number(target);
-    const QString targetName = !targetKind                                  ? QStringLiteral("单据")
-                               : *targetKind == DocumentKind::TransferIn    ? QStringLiteral("调拨单")
-                               : *targetKind == DocumentKind::PurchaseReceipt ? QStringLiteral("入库单")
-                                                                             : QStringLiteral("销售单");
+    const QString targetName = !targetKind                               ? QStringLiteral("单据")
+                               : *targetKind == DocumentKind::TransferIn ? QStringLiteral("调拨单")
+                               : *targetKind == DocumentKind::PurchaseReceipt
+                                   ? QStringLiteral("入库单")
+                                   : QStringLiteral("销售单");
     if (dialect::toCents(sum) == 0)
         return R::failure(importnotice::nothingChosen(targetName));
     return underSourceLock(db, g, s, target, number, [&](ImportOutcome &out) -> Status {
@@ -389,11 +389,11 @@ Result<ImportOutcome> import_partial(const QSqlDatabase &db, const Globals &g,
                 return m;
             ++out.lines;
         }
-        auto open = sql::scalar(db,
-                                QStringLiteral("SELECT COUNT(*) FROM ") + lines +
-                                    QStringLiteral(" WHERE zvcode = ? AND oper_zv = ? AND ") +
-                                    remainsSql(),
-                                {number, g.ShopCode});
+        auto open =
+            sql::scalar(db,
+                        QStringLiteral("SELECT COUNT(*) FROM ") + lines +
+                            QStringLiteral(" WHERE zvcode = ? AND oper_zv = ? AND ") + remainsSql(),
+                        {number, g.ShopCode});
         if (!open)
             return Status::failure(open.error());
         out.state = open->toInt() == 0 ? QStringLiteral("2") : QStringLiteral("1");

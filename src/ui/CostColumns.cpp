@@ -39,6 +39,11 @@ void CostColumns::hide()
     setShown(false);
 }
 
+void CostColumns::show()
+{
+    setShown(true);
+}
+
 void CostColumns::setShown(bool shown)
 {
     for (const QString &field : std::as_const(m_fields))

@@ -24,6 +24,8 @@ public:
     // Hides shown columns; shows hidden ones after the cost-price check.
     void toggle();
     void hide();
+    // Shows them without the check: the caller already showed cost prices.
+    void show();
 
 Q_SIGNALS:
     void shownChanged(bool shown);

@@ -67,10 +67,9 @@ void TestQuotationImport::init()
     m_lines[1] = addLine(m_db, m_g, quote, filters, 5, 30);
     QVERIFY(m_lines[0] > 0 && m_lines[1] > 0);
     // The quotation was settled and its window closed: its lock is gone.
-    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE SalesList SET kd_bs = '1', sl_s = sl"))
-                .ok());
-    QVERIFY(sql::exec(m_db, QStringLiteral("DELETE FROM TempTable WHERE zvcode = ?"), {quote})
-                .ok());
+    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE SalesList SET kd_bs = '1', sl_s = sl")).ok());
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("DELETE FROM TempTable WHERE zvcode = ?"), {quote}).ok());
 }
 
 QStringList TestQuotationImport::saleLines(const QString &number) const
@@ -100,7 +99,8 @@ bool TestQuotationImport::quotationLocked() const
 
 QStringList TestQuotationImport::snapshot() const
 {
-    return rowsOf(m_db, QStringLiteral("SELECT zvcode, sl, sl_r, sl_b FROM SalesList ORDER BY id")) +
+    return rowsOf(m_db,
+                  QStringLiteral("SELECT zvcode, sl, sl_r, sl_b FROM SalesList ORDER BY id")) +
            rowsOf(m_db, QStringLiteral("SELECT zvcode, kd_bs, bj_bs, zvcode_bj, khmc FROM Sales "
                                        "ORDER BY id"));
 }
@@ -113,8 +113,7 @@ void TestQuotationImport::partialThenRest()
     QCOMPARE(first->state, QStringLiteral("1"));
     QCOMPARE(first->party.name, QStringLiteral("宏达汽修"));
     QCOMPARE(first->party.phone, QStringLiteral("13800000000"));
-    QCOMPARE(saleLines(),
-             QStringList{"sl=4|sl_th=4|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0"});
+    QCOMPARE(saleLines(), QStringList{"sl=4|sl_th=4|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0"});
     QCOMPARE(quotationState(), QStringLiteral("sl_r=4|sl_w=6;sl_r=0|sl_w=5 1"));
     QCOMPARE(rowsOf(m_db,
                     QStringLiteral("SELECT kd_bs, khmc, lxr, fkfs, fplx, zvcode_bj, bj_bs FROM "
@@ -137,9 +136,9 @@ void TestQuotationImport::partialThenRest()
     QVERIFY(rowsOf(m_db, listed.statement, listed.values).isEmpty());
     QVERIFY(!quotationLocked());
     // The quotation itself is still what it was: settled, no stock moved.
-    QCOMPARE(value(m_db, QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {quote})
-                 .toString(),
-             QStringLiteral("4"));
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {quote}).toString(),
+        QStringLiteral("4"));
 }
 
 void TestQuotationImport::wholeAfterPartialTakesWhatRemains()
@@ -148,10 +147,9 @@ void TestQuotationImport::wholeAfterPartialTakesWhatRemains()
     auto whole = import_whole(m_db, m_g, quotation_source(), sale, quote);
     SHOP_VERIFY_OK(whole);
     QCOMPARE(whole->lines, 2);
-    QCOMPARE(saleLines(),
-             (QStringList{"sl=4|sl_th=4|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0",
-                          "sl=6|sl_th=6|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0",
-                          "sl=5|sl_th=5|xsdj=30|zvcode_bj=" + quote + "|kd_bs=0"}));
+    QCOMPARE(saleLines(), (QStringList{"sl=4|sl_th=4|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0",
+                                       "sl=6|sl_th=6|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0",
+                                       "sl=5|sl_th=5|xsdj=30|zvcode_bj=" + quote + "|kd_bs=0"}));
     QCOMPARE(quotationState(), QStringLiteral("sl_r=10|sl_w=0;sl_r=5|sl_w=0 2"));
     QCOMPARE(value(m_db, QStringLiteral("SELECT zvcode_bj FROM Sales WHERE zvcode = ?"), {quote})
                  .toString(),
@@ -170,11 +168,14 @@ void TestQuotationImport::typedQuantities_data()
     QTest::addColumn<QString>("error"); // "" imports
     QTest::addColumn<QString>("state");
 
-    QTest::newRow("negative refused") << -3.0 << 3.0 << "本次转入数量无效！" << "";
-    QTest::newRow("all zero refused")
-        << 0.0 << 0.0 << "本次转入数量全部为零，不能转入销售单！" << "";
-    QTest::newRow("one line in part") << 6.0 << 0.0 << "" << "sl_r=6|sl_w=4;sl_r=0|sl_w=5 1";
-    QTest::newRow("both lines in part") << 5.0 << 5.0 << "" << "sl_r=5|sl_w=5;sl_r=5|sl_w=0 1";
+    QTest::newRow("negative refused") << -3.0 << 3.0 << "本次转入数量无效！"
+                                      << "";
+    QTest::newRow("all zero refused") << 0.0 << 0.0 << "本次转入数量全部为零，不能转入销售单！"
+                                      << "";
+    QTest::newRow("one line in part") << 6.0 << 0.0 << ""
+                                      << "sl_r=6|sl_w=4;sl_r=0|sl_w=5 1";
+    QTest::newRow("both lines in part") << 5.0 << 5.0 << ""
+                                        << "sl_r=5|sl_w=5;sl_r=5|sl_w=0 1";
 }
 
 void TestQuotationImport::typedQuantities()
@@ -222,15 +223,14 @@ void TestQuotationImport::quotationEditedBelowWhatWasImported()
 {
     SHOP_VERIFY_OK(import_partial(m_db, m_g, quotation_source(), sale, quote, {{m_lines[0], 8}}));
     // The quotation's line is cut to 6 pieces afterwards: nothing is left of it.
-    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE SalesList SET sl = 6 WHERE id = ?"),
-                      {m_lines[0]})
-                .ok());
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("UPDATE SalesList SET sl = 6 WHERE id = ?"), {m_lines[0]})
+            .ok());
     auto listed = import_lines(m_db, m_g, quotation_source(), quote, false);
     SHOP_VERIFY_OK(listed);
     QCOMPARE(listed->size(), 1);
     QCOMPARE(listed->first().id, m_lines[1]);
-    auto refused =
-        import_partial(m_db, m_g, quotation_source(), sale, quote, {{m_lines[0], 1}});
+    auto refused = import_partial(m_db, m_g, quotation_source(), sale, quote, {{m_lines[0], 1}});
     SHOP_VERIFY_OK(refused);
     QCOMPARE(refused->kind, ImportOutcome::Kind::OverRemaining);
     QCOMPARE(refused->remaining, 0.0);
@@ -238,9 +238,8 @@ void TestQuotationImport::quotationEditedBelowWhatWasImported()
     auto whole = import_whole(m_db, m_g, quotation_source(), sale, quote);
     SHOP_VERIFY_OK(whole);
     QCOMPARE(whole->lines, 1);
-    QCOMPARE(saleLines(),
-             (QStringList{"sl=8|sl_th=8|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0",
-                          "sl=5|sl_th=5|xsdj=30|zvcode_bj=" + quote + "|kd_bs=0"}));
+    QCOMPARE(saleLines(), (QStringList{"sl=8|sl_th=8|xsdj=60|zvcode_bj=" + quote + "|kd_bs=0",
+                                       "sl=5|sl_th=5|xsdj=30|zvcode_bj=" + quote + "|kd_bs=0"}));
     // What was imported stays recorded; nothing negative is ever copied.
     QCOMPARE(quotationState(), QStringLiteral("sl_r=8|sl_w=-2;sl_r=5|sl_w=0 2"));
 }
@@ -276,9 +275,9 @@ void TestQuotationImport::failureLeavesEverythingAsItWas()
     // A quotation no longer settled (reopened and voided meanwhile) is refused as well.
     QVERIFY(sql::exec(m_db, QStringLiteral("DELETE FROM TempTable WHERE zvcode = ?"), {sale}).ok());
     QVERIFY(holdLock(m_db, m_g, sale));
-    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE Sales SET kd_bs = '1' WHERE zvcode = ?"),
-                      {quote})
-                .ok());
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("UPDATE Sales SET kd_bs = '1' WHERE zvcode = ?"), {quote})
+            .ok());
     const QStringList reopened = snapshot();
     QVERIFY(!import_whole(m_db, m_g, quotation_source(), sale, quote).ok());
     QCOMPARE(snapshot(), reopened);
@@ -288,19 +287,17 @@ void TestQuotationImport::failureLeavesEverythingAsItWas()
 void TestQuotationImport::placeholderQuotationsAreListed()
 {
     // A header written by the number reservation has no state of its own yet.
-    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE Sales SET bj_bs = NULL WHERE zvcode = ?"),
-                      {quote})
-                .ok());
+    QVERIFY(
+        sql::exec(m_db, QStringLiteral("UPDATE Sales SET bj_bs = NULL WHERE zvcode = ?"), {quote})
+            .ok());
     OpenSearch byName;
     byName.party = QStringLiteral("宏达");
-    const SqlStatement listed =
-        sources_to_import(engineOf(m_db), m_g, quotation_source(), byName);
+    const SqlStatement listed = sources_to_import(engineOf(m_db), m_g, quotation_source(), byName);
     QCOMPARE(rowsOf(m_db, listed.statement, listed.values).size(), 1);
     QVERIFY(rowsOf(m_db, listed.statement, listed.values).first().contains(u"bj_bs=0"));
     // A hostile name is a value like any other.
     byName.party = QStringLiteral("' OR 1=1 --");
-    const SqlStatement hostile =
-        sources_to_import(engineOf(m_db), m_g, quotation_source(), byName);
+    const SqlStatement hostile = sources_to_import(engineOf(m_db), m_g, quotation_source(), byName);
     QVERIFY(rowsOf(m_db, hostile.statement, hostile.values).isEmpty());
 }
 

@@ -42,8 +42,7 @@ private:
     bool chooseCustomer();
     // Adds the one stock row the initials find through the kind's add dialog `dialog`, with
     // quantity `sl` and, on returns, disposal `th_bs`.
-    bool addPart(const QString &dialog, const QString &initials, const QString &sl,
-                 int th_bs = -1);
+    bool addPart(const QString &dialog, const QString &initials, const QString &sl, int th_bs = -1);
     // Settles through the kind's settlement dialog as it proposes.
     bool settle(const QString &dialog);
     bool backTo(const QString &window);
@@ -150,8 +149,8 @@ bool TestSalesDocuments::typeInto(FooterGrid *g, int row, const QString &field, 
 
 void TestSalesDocuments::quotationImportedIntoSale()
 {
-    const qint64 pads = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                              QStringLiteral("SCP"), 20);
+    const qint64 pads =
+        stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 20);
 
     // The quotation: 10 pieces offered, settled on account; nothing moves.
     QVERIFY(d->open(QStringLiteral("XS_E")));
@@ -159,7 +158,8 @@ void TestSalesDocuments::quotationImportedIntoSale()
     const QString quote = number();
     QVERIFY2(quote.startsWith(QStringLiteral("BJ-")), qPrintable(quote));
     QVERIFY(chooseCustomer());
-    QVERIFY(addPart(QStringLiteral("TForm_xs_bjd_add"), QStringLiteral("SCP"), QStringLiteral("10")));
+    QVERIFY(
+        addPart(QStringLiteral("TForm_xs_bjd_add"), QStringLiteral("SCP"), QStringLiteral("10")));
     QVERIFY(d->press(QStringLiteral("But_js")));
     QVERIFY(d->window(QStringLiteral("TForm_xs_bjd_js")));
     QCOMPARE(d->find<QPushButton>(QStringLiteral("But_js"))->text(), QStringLiteral("报价(F1)"));
@@ -209,16 +209,16 @@ void TestSalesDocuments::quotationImportedIntoSale()
     QCOMPARE(grid(QStringLiteral("GridEh_xsd"))->rowCount(), 1);
     QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QStringLiteral("宏达汽修"));
     QCOMPARE(d->find<QPushButton>(QStringLiteral("But_1"))->text(), QStringLiteral("取消(&O)"));
-    QCOMPARE(d->query(QStringLiteral("SELECT bj_bs FROM Sales WHERE zvcode = ?"), {quote})
-                 .toString(),
-             QStringLiteral("1"));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT bj_bs FROM Sales WHERE zvcode = ?"), {quote}).toString(),
+        QStringLiteral("1"));
 
     // Settled, the sale takes its 4 pieces out of stock.
     QVERIFY(settle(QStringLiteral("TForm_xs_xsd_js")));
     QCOMPARE(stockOf(pads), 16.0);
-    QCOMPARE(d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {sale})
-                 .toString(),
-             QStringLiteral("4"));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {sale}).toString(),
+        QStringLiteral("4"));
     QCOMPARE(d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'"))
                  .toDouble(),
              400.0);
@@ -226,10 +226,10 @@ void TestSalesDocuments::quotationImportedIntoSale()
 
 void TestSalesDocuments::returnWithEachDisposal()
 {
-    const qint64 pads = stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"),
-                              QStringLiteral("SCP"), 5);
-    const qint64 filters = stock(QStringLiteral("OIL-2"), QStringLiteral("机油滤清器"),
-                                 QStringLiteral("JYLQQ"), 5);
+    const qint64 pads =
+        stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 5);
+    const qint64 filters =
+        stock(QStringLiteral("OIL-2"), QStringLiteral("机油滤清器"), QStringLiteral("JYLQQ"), 5);
     QVERIFY(d->open(QStringLiteral("XS_I")));
     QVERIFY(d->window(QStringLiteral("TForm_xs_thd")));
     const QString ret = number();
@@ -297,9 +297,9 @@ void TestSalesDocuments::returnWithEachDisposal()
     QVERIFY(settle(QStringLiteral("TForm_xs_thd_js")));
     QCOMPARE(stockOf(pads), 7.0);
     QCOMPARE(stockOf(filters), 5.0);
-    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockBack WHERE zvcode = ?"), {ret})
-                 .toInt(),
-             1);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT COUNT(*) FROM StockBack WHERE zvcode = ?"), {ret}).toInt(),
+        1);
     QCOMPARE(d->query(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'"))
                  .toDouble(),
              -300.0);
@@ -314,14 +314,18 @@ void TestSalesDocuments::kindsDifferWhereTheyShould_data()
     QTest::addColumn<int>("openPages");
     QTest::addColumn<QStringList>("methods"); // what the settlement offers
 
-    QTest::newRow("pre-sale") << "XS_C" << "TForm_xs_ysd" << "YS-" << true << 2
-                              << QStringList{"挂帐"};
-    QTest::newRow("quotation") << "XS_E" << "TForm_xs_bjd" << "BJ-" << true << 1
-                               << QStringList{"挂帐", "现金"};
-    QTest::newRow("transfer out") << "XS_G" << "TForm_xs_dbd" << "DB-" << true << 2
-                                  << QStringList{"挂帐", "现金"};
-    QTest::newRow("return") << "XS_I" << "TForm_xs_thd" << "XT-" << false << 1
-                            << QStringList{"挂帐", "现金"};
+    QTest::newRow("pre-sale") << "XS_C"
+                              << "TForm_xs_ysd"
+                              << "YS-" << true << 2 << QStringList{"挂帐"};
+    QTest::newRow("quotation") << "XS_E"
+                               << "TForm_xs_bjd"
+                               << "BJ-" << true << 1 << QStringList{"挂帐", "现金"};
+    QTest::newRow("transfer out") << "XS_G"
+                                  << "TForm_xs_dbd"
+                                  << "DB-" << true << 2 << QStringList{"挂帐", "现金"};
+    QTest::newRow("return") << "XS_I"
+                            << "TForm_xs_thd"
+                            << "XT-" << false << 1 << QStringList{"挂帐", "现金"};
 }
 
 void TestSalesDocuments::kindsDifferWhereTheyShould()

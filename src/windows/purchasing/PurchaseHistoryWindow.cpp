@@ -166,26 +166,6 @@ ListWindowSetup setupOf(PurchaseList list, const PurchaseListRequest &r)
     return s;
 }
 
-// "选择查询类别:" ticks all four kinds on a double click.
-class KindCaption : public QLabel
-{
-public:
-    KindCaption(const QString &text, std::function<void()> onDoubleClick)
-        : QLabel(text), m_onDoubleClick(std::move(onDoubleClick))
-    {
-    }
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        m_onDoubleClick();
-        event->accept();
-    }
-
-private:
-    std::function<void()> m_onDoubleClick;
-};
-
 } // namespace
 
 QString purchase_list_caption(PurchaseList list, const QString &kind)
@@ -210,19 +190,13 @@ QString purchase_list_caption(PurchaseList list, const QString &kind)
 
 PurchaseHistoryWindow::PurchaseHistoryWindow(Session &session, PurchaseList list,
                                              const PurchaseListRequest &request, QWidget *parent)
-    : ListWindow(session, setupOf(list, request), parent), m_list(list), m_request(request)
+    : DocumentListWindow(session, setupOf(list, request), parent), m_list(list), m_request(request)
 {
     const bool reservations = list == PurchaseList::Reservations;
     const bool lines = list == PurchaseList::ByLine || list == PurchaseList::PartHistory;
     if (!reservations) {
-        m_party = new DropDownSearch;
-        m_party->setObjectName(QStringLiteral("gysmc"));
-        addFilter(QStringLiteral("供应商名称:"), m_party);
-        connect(m_party, &DropDownSearch::searchRequested, this, [this] {
-            database_ok(dropdown_search(this->session().db(), this->session().globals(),
-                                        QStringLiteral("Supplier"), QStringLiteral("khmc"), m_party,
-                                        SqlOrder::asc(QStringLiteral("khmc"))));
-        });
+        m_party = addPartyFilter(QStringLiteral("供应商名称:"), QStringLiteral("gysmc"),
+                                 QStringLiteral("Supplier"));
         if (list != PurchaseList::ByLine)
             addLineFilter(QStringLiteral("业务单号:"), QStringLiteral("zvcode"));
         if (headerList()) {
@@ -254,22 +228,12 @@ PurchaseHistoryWindow::PurchaseHistoryWindow(Session &session, PurchaseList list
     m_dates->setDefaults(today.addMonths(-1), true, today, true);
 
     if (list == PurchaseList::PartHistory) {
-        auto *row = new QHBoxLayout;
-        auto *caption = new KindCaption(QStringLiteral("选择查询类别:"), [this] {
-            for (QCheckBox *box : std::as_const(m_kinds))
-                box->setChecked(true);
+        QList<std::pair<QString, QString>> kinds;
+        for (const KindWords &k : kKinds)
+            kinds.append({QString::fromLatin1(k.prefix), QString::fromUtf8(k.word)});
+        addKindBoxes(kinds, [&request](const QString &prefix) {
+            return prefix != u"DH" || request.orderKind;
         });
-        caption->setObjectName(QStringLiteral("kindCaption"));
-        row->addWidget(caption);
-        for (const KindWords &k : kKinds) {
-            auto *box = new QCheckBox(QString::fromUtf8(k.word), this);
-            box->setObjectName(QStringLiteral("kind_") + QLatin1String(k.prefix));
-            box->setChecked(QLatin1String(k.prefix) != QLatin1String("DH") || request.orderKind);
-            m_kinds.insert(QString::fromLatin1(k.prefix), box);
-            row->addWidget(box);
-        }
-        row->addStretch();
-        bodyLayout()->insertLayout(0, row);
     }
     if (reservations) {
         auto *row = new QHBoxLayout;
@@ -277,12 +241,12 @@ PurchaseHistoryWindow::PurchaseHistoryWindow(Session &session, PurchaseList list
         m_open->setObjectName(QStringLiteral("state_open"));
         m_ordered = new QRadioButton(QStringLiteral("己订货"), this);
         m_ordered->setObjectName(QStringLiteral("state_ordered"));
-        m_every = new QRadioButton(QStringLiteral("全  部"), this);
-        m_every->setObjectName(QStringLiteral("state_all"));
+        auto *every = new QRadioButton(QStringLiteral("全  部"), this);
+        every->setObjectName(QStringLiteral("state_all"));
         m_open->setChecked(true);
         row->addWidget(m_open);
         row->addWidget(m_ordered);
-        row->addWidget(m_every);
+        row->addWidget(every);
         row->addStretch();
         bodyLayout()->insertLayout(0, row);
         addButton(QStringLiteral("入库历史"), QStringLiteral("purchaseHistoryButton"),
@@ -310,51 +274,39 @@ PurchaseHistoryWindow::PurchaseHistoryWindow(Session &session, PurchaseList list
     addCloseItem(QStringLiteral("关闭 (Esc)"));
 
     if (headerList()) {
-        m_detail = new FooterGrid;
-        m_detail->setObjectName(QStringLiteral("GridEh_mx"));
-        const bool orders = list == PurchaseList::ByNumber && request.kind == QLatin1String("DH");
-        m_detail->setColumns(lineColumns(list == PurchaseList::ByNumber));
-        if (list == PurchaseList::ByNumber) {
-            m_detail->setColumnHidden(QStringLiteral("sl_r"), !orders);
-            m_detail->setColumnHidden(QStringLiteral("sl_w"), !orders);
+        const bool byNumber = list == PurchaseList::ByNumber;
+        FooterGrid *detail = addDetailGrid(
+            QStringLiteral("GridEh_mx"), lineColumns(byNumber), [this, byNumber](const QString &n) {
+                return ListQuery{
+                    QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, dw, ck, hw, sl, ") +
+                        (byNumber ? QStringLiteral("sl_r, sl_w, ") : QString()) +
+                        QStringLiteral("jhdj, jhje, xsdj, pfdj, dbdj, ycdj, wbdj, pjgg, pjfl, "
+                                       "cxpp, tycx, ycbm, tyjh, pjbz FROM StorageList WHERE "
+                                       "oper_zv = ? AND zvcode = ? ORDER BY id"),
+                    {this->session().globals().ShopCode, n}};
+            });
+        if (byNumber) {
+            const bool orders = request.kind == QLatin1String("DH");
+            detail->setColumnHidden(QStringLiteral("sl_r"), !orders);
+            detail->setColumnHidden(QStringLiteral("sl_w"), !orders);
             grid()->setColumnHidden(QStringLiteral("dh_bs"), !orders);
             if (orders) {
                 auto *legend = new QLabel(
                     QStringLiteral("○－全部未转入    ◑－部分未转入    ●－全部己转入"), this);
                 legend->setObjectName(QStringLiteral("transferLegend"));
-                bodyLayout()->addWidget(legend);
+                bodyLayout()->insertWidget(bodyLayout()->count() - 1, legend);
             }
         }
-        bodyLayout()->addWidget(m_detail);
-        connect(grid(), &FooterGrid::currentRowChanged, this, [this] { loadDetail(); });
-        connect(grid(), &FooterGrid::loaded, this, [this] { loadDetail(); });
     }
-    if (!request.pjbm.isEmpty())
-        if (auto *code = findChild<QLineEdit *>(QStringLiteral("pjbm")))
-            code->setText(request.pjbm);
-    if (!request.pjmc.isEmpty())
-        if (auto *name = findChild<QLineEdit *>(QStringLiteral("pjmc")))
-            name->setText(request.pjmc);
-    if (!request.number.isEmpty())
-        if (auto *number = findChild<QLineEdit *>(QStringLiteral("zvcode")))
-            number->setText(request.number);
+    prefill(request.pjbm, request.pjmc, request.number);
+    if (request.atOnce)
+        searchWhenShown(!request.number.isEmpty());
 }
 
 bool PurchaseHistoryWindow::headerList() const
 {
     return m_list == PurchaseList::ByNumber || m_list == PurchaseList::Pending ||
            m_list == PurchaseList::Saved;
-}
-
-void PurchaseHistoryWindow::firstShow()
-{
-    ListWindow::firstShow();
-    if (!m_request.atOnce)
-        return;
-    // A document handed over is searched over all time.
-    if (!m_request.number.isEmpty())
-        m_dates->set(m_dates->fromEdit()->date(), false, m_dates->toEdit()->date(), false);
-    search();
 }
 
 void PurchaseHistoryWindow::clearFilters()
@@ -367,46 +319,26 @@ void PurchaseHistoryWindow::clearFilters()
 std::optional<ListQuery> PurchaseHistoryWindow::buildQuery()
 {
     SqlFilter f = shopFilter();
-    // The kind: the document number contains its prefix.
-    const auto addKind = [&](const QString &kind) {
-        if (!kind.isEmpty())
-            f.addText(QStringLiteral("zvcode"), kind, false);
-    };
     switch (m_list) {
     case PurchaseList::ByNumber:
         f.add(QStringLiteral("kd_bs IN ('3', '4')"));
-        addKind(m_request.kind);
+        addKind(f, m_request.kind);
         break;
     case PurchaseList::Pending:
         f.addEquals(QStringLiteral("kd_bs"), QStringLiteral("2"));
-        addKind(m_request.kind);
+        addKind(f, m_request.kind);
         break;
     case PurchaseList::Saved:
         f.addEquals(QStringLiteral("kd_bs"), QStringLiteral("1"));
-        addKind(m_request.kind);
+        addKind(f, m_request.kind);
         break;
     case PurchaseList::ByLine:
-        addKind(m_request.kind);
+        addKind(f, m_request.kind);
         break;
-    case PurchaseList::PartHistory: {
-        QStringList ticked;
-        for (auto it = m_kinds.cbegin(); it != m_kinds.cend(); ++it)
-            if (it.value()->isChecked())
-                ticked << it.key();
-        if (ticked.isEmpty()) {
-            // No kind ticked: nothing is listed.
-            grid()->clear();
+    case PurchaseList::PartHistory:
+        if (!addTickedKinds(f))
             return std::nullopt;
-        }
-        QStringList any;
-        QVariantList values;
-        for (const QString &kind : ticked) {
-            any << QStringLiteral("zvcode LIKE ?");
-            values << QString(u'%' + kind + u'%');
-        }
-        f.add(u'(' + any.join(QStringLiteral(" OR ")) + u')', values);
         break;
-    }
     case PurchaseList::Reservations:
         f.add(QStringLiteral("(zvcode IS NULL OR zvcode = '')"));
         if (m_open->isChecked())
@@ -438,26 +370,6 @@ std::optional<ListQuery> PurchaseHistoryWindow::buildQuery()
     return ListQuery{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + table +
                          f.where() + QStringLiteral(" ORDER BY id DESC"),
                      f.values()};
-}
-
-void PurchaseHistoryWindow::loadDetail()
-{
-    if (!m_detail)
-        return;
-    const QString number = grid()->currentValue(QStringLiteral("zvcode")).toString();
-    if (!grid()->hasRows() || number.isEmpty()) {
-        m_detail->clear();
-        return;
-    }
-    const QString transferred =
-        m_list == PurchaseList::ByNumber ? QStringLiteral("sl_r, sl_w, ") : QString();
-    database_ok(m_detail->load(
-        session().db(),
-        QStringLiteral("SELECT id, pjbm, pjmc, cx, cd, dw, ck, hw, sl, ") + transferred +
-            QStringLiteral("jhdj, jhje, xsdj, pfdj, dbdj, ycdj, wbdj, pjgg, pjfl, cxpp, tycx, "
-                           "ycbm, tyjh, pjbz FROM StorageList WHERE oper_zv = ? AND zvcode = ? "
-                           "ORDER BY id"),
-        {session().globals().ShopCode, number}));
 }
 
 QString PurchaseHistoryWindow::listTitle() const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ListWindow.h"
-
-#include <QMap>
+#include "DocumentListWindow.h"
 
 class DateRange;
 class DropDownSearch;
@@ -38,7 +36,7 @@ struct PurchaseListRequest
 // The purchase lists and the reservation list: one frame over the list window, described per
 // list by its columns, filters, fixed condition and templates. The three header lists show the
 // current document's lines in a second grid.
-class PurchaseHistoryWindow : public ListWindow
+class PurchaseHistoryWindow : public DocumentListWindow
 {
     Q_OBJECT
 public:
@@ -46,7 +44,6 @@ public:
                           QWidget *parent = nullptr);
 
     PurchaseList list() const { return m_list; }
-    FooterGrid *detailGrid() const { return m_detail; }
 
     void printList() override;
     void printDocument(); // "打印单据" of the list by number
@@ -58,21 +55,16 @@ public:
 
 protected:
     std::optional<ListQuery> buildQuery() override;
-    void firstShow() override;
     void clearFilters() override;
 
 private:
     bool headerList() const;
-    void loadDetail();
     void openHistory(bool purchase); // "入库历史" / "销售历史" of the reservation list
 
     PurchaseList m_list;
     PurchaseListRequest m_request;
     DropDownSearch *m_party = nullptr;
-    DateRange *m_dates = nullptr;
-    FooterGrid *m_detail = nullptr;
-    QMap<QString, QCheckBox *> m_kinds; // the part history's "选择查询类别:" by prefix
-    QRadioButton *m_open = nullptr, *m_ordered = nullptr, *m_every = nullptr;
+    QRadioButton *m_open = nullptr, *m_ordered = nullptr;
     QPushButton *m_salesHistory = nullptr;
     std::function<void(const QString &, const QString &)> m_openSalesHistory;
 };

@@ -25,16 +25,16 @@ public:
     struct Setup
     {
         const LineImportSource *source = nullptr;
-        QString className;  // "TForm_jh_rkd_open_dhzr"
-        QString caption;    // "订单转入"
-        QString gridName;   // "GridEh"
-        GridColumn price;   // the price column: "jhdj" "进货单价"
-        QString showAll;    // "显示全部订货配件"
+        QString className; // "TForm_jh_rkd_open_dhzr"
+        QString caption;   // "订单转入"
+        QString gridName;  // "GridEh"
+        GridColumn price;  // the price column: "jhdj" "进货单价"
+        QString showAll;   // "显示全部订货配件"
         QString showAllName;
-        QString button;     // "转入入库单"
+        QString button; // "转入入库单"
         QString buttonName;
-        QString target;     // what the notices call the document: "入库单"
-        QString number;     // the document the lines go into
+        QString target; // what the notices call the document: "入库单"
+        QString number; // the document the lines go into
         // After the import: the source's party boxes for the window.
         std::function<void(const DocumentParty &)> imported;
     };

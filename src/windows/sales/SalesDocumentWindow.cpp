@@ -12,6 +12,7 @@
 #include "ReceiptLines.h"
 #include "ReceiptSettlement.h"
 #include "Rights.h"
+#include "SalesHistoryWindow.h"
 #include "SalesLines.h"
 #include "SalesPrices.h"
 #include "Session.h"
@@ -295,9 +296,7 @@ void SalesDocumentWindow::buildControls()
             [openPurchaseList] { openPurchaseList(PurchaseList::Reservations); });
     connect(m_purchases, &QPushButton::clicked, this,
             [openPurchaseList] { openPurchaseList(PurchaseList::PartHistory); });
-    // The sales history belongs to a window not in this program yet; its button stays
-    // disabled until that window is.
-    m_history->setEnabled(false);
+    connect(m_history, &QPushButton::clicked, this, &SalesDocumentWindow::partSalesHistory);
 
     connect(m_pjmc, &QLineEdit::textEdited, this,
             [this](const QString &t) { typedSearch(PartSearchField::pjmc, t); });
@@ -340,9 +339,8 @@ void SalesDocumentWindow::buildMenus()
     item(m_commands, QStringLiteral("N_export"), QStringLiteral("6.导出EXCEL       Ctrl+X"),
          QKeySequence(Qt::CTRL | Qt::Key_X), &SalesDocumentWindow::exportLines);
     m_commands->addSeparator();
-    // The customer's sales history (F12) opens a window that is not in the program yet.
     item(m_commands, QStringLiteral("N_history"), QStringLiteral("7.销售历史(所有客户) F12"),
-         QKeySequence(Qt::Key_F12), nullptr);
+         QKeySequence(Qt::Key_F12), &SalesDocumentWindow::customerSalesHistory);
     dropDownMenu(m_menuButton, m_commands);
 
     // The stock grid's pop-up menu.
@@ -885,6 +883,29 @@ void SalesDocumentWindow::reservePart()
     if (!hasStockRow())
         return;
     openModal(new TForm_xs_xsd_ydpj(session(), *this, this));
+}
+
+void SalesDocumentWindow::partSalesHistory()
+{
+    if (!hasStockRow())
+        return;
+    SalesListRequest r;
+    r.pjbm = m_stock->currentValue(QStringLiteral("pjbm")).toString();
+    r.pjmc = m_stock->currentValue(QStringLiteral("pjmc")).toString();
+    r.khmc = partyName();
+    r.atOnce = true;
+    r.quotations = m_kind.historyQuotations;
+    r.costShown = m_costVisible;
+    openModal(new SalesHistoryWindow(session(), SalesList::PartHistory, r, this));
+}
+
+void SalesDocumentWindow::customerSalesHistory()
+{
+    SalesListRequest r;
+    r.khmc = partyName();
+    r.atOnce = !r.khmc.isEmpty();
+    r.costShown = m_costVisible;
+    openModal(new SalesHistoryWindow(session(), SalesList::CustomerHistory, r, this));
 }
 
 void SalesDocumentWindow::urgentPart()

@@ -114,6 +114,9 @@ private:
     void showPicture();
     void reservePart();
     void urgentPart();
+    // "销售历史(&X)": the current part's sales history; F12: the customer's.
+    void partSalesHistory();
+    void customerSalesHistory();
 
     // Line commands.
     void editLine();

@@ -49,8 +49,7 @@ void TForm_xs_thd_add::save()
         return;
     SalesLine line = sales_line_from_stock(stock, entry);
     line.th_bs = disposal();
-    auto id =
-        sales_line_add(m_session.db(), m_session.globals(), m_host.documentNumber(), line);
+    auto id = sales_line_add(m_session.db(), m_session.globals(), m_host.documentNumber(), line);
     if (!database_ok(id))
         return;
     m_host.reloadLines(*id);

@@ -108,12 +108,11 @@ QWidget *TForm_xs_xsd_open::buildOldPage()
     auto *choose = pushButton(QStringLiteral("Btn_select"), QStringLiteral("选择(&A)"), page);
     m_old = new FooterGrid(page);
     m_old->setObjectName(QStringLiteral("GridEh_open"));
-    m_old->setColumns({GridColumn("zvdate", "业务日期", 11).total(),
-                       GridColumn("zvcode", "业务单号", 18),
-                       GridColumn(kind.partyColumn,
-                                  customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"),
-                                  24),
-                       GridColumn("zdy", "制单员", 10)});
+    m_old->setColumns(
+        {GridColumn("zvdate", "业务日期", 11).total(), GridColumn("zvcode", "业务单号", 18),
+         GridColumn(kind.partyColumn,
+                    customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"), 24),
+         GridColumn("zdy", "制单员", 10)});
 
     auto *options = new QHBoxLayout;
     for (QRadioButton *option : {m_saved, m_awaiting, m_settled})
@@ -122,8 +121,9 @@ QWidget *TForm_xs_xsd_open::buildOldPage()
     options->addWidget(search);
     options->addWidget(choose);
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(searchBoxes(customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"),
-                                  m_party, m_number, m_dates, page));
+    layout->addLayout(
+        searchBoxes(customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"), m_party,
+                    m_number, m_dates, page));
     layout->addLayout(options);
     layout->addWidget(m_old);
 
@@ -139,7 +139,8 @@ QWidget *TForm_xs_xsd_open::buildQuotationPage()
     page->setObjectName(QStringLiteral("page_bjzr"));
     m_quotationParty = named(QStringLiteral("khmc_1"), page);
     m_quotationNumber = named(QStringLiteral("zvcode_1"), page);
-    m_quotationDates = new DateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"), page);
+    m_quotationDates =
+        new DateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"), page);
     m_quotationDates->setObjectName(QStringLiteral("rq_1"));
     m_quotationDates->fromEdit()->setObjectName(QStringLiteral("rq1_1"));
     m_quotationDates->toEdit()->setObjectName(QStringLiteral("rq2_2"));
@@ -218,9 +219,9 @@ void TForm_xs_xsd_open::searchOld()
                                : m_awaiting->isChecked() ? QStringList{"2"}
                                : m_saved->isChecked()    ? QStringList{"1"}
                                                          : QStringList{};
-    const SqlStatement list = documents_to_open(engineOf(db), m_session.globals(),
-                                                m_window.windowKind().kind, states,
-                                                searchOf(m_party, m_number, m_dates));
+    const SqlStatement list =
+        documents_to_open(engineOf(db), m_session.globals(), m_window.windowKind().kind, states,
+                          searchOf(m_party, m_number, m_dates));
     database_ok(m_old->load(db, list.statement, list.values));
 }
 
