@@ -150,8 +150,18 @@ Result<SettlementStart> settlement_start_for(const QSqlDatabase &db, const Globa
                                              const DocumentMemory &memory, double pjje)
 {
     auto start = settlement_start(db, g, memory, pjje);
-    if (!start || kind.paymentMethods == PaymentMethods::All || docstate::settled(memory.old_kd_bs))
+    if (!start || kind.paymentMethods == PaymentMethods::All)
         return start;
+    if (docstate::settled(memory.old_kd_bs)) {
+        // The stored method's flag and account as the dictionary has them now.
+        auto method = payment_method(db, g, start->fkfs);
+        if (!method)
+            return Result<SettlementStart>::failure(method.error());
+        start->money.paymentFlag = *method ? (*method)->bs : QStringLiteral("0");
+        start->szzh = *method ? (*method)->szzh : QString();
+        start->money.recompute();
+        return start;
+    }
     auto methods = dictionary_choices(db, g, QStringLiteral("付款方式"));
     if (!methods)
         return Result<SettlementStart>::failure(methods.error());

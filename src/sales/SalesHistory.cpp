@@ -27,10 +27,9 @@ Status urgent_cost_change(const QSqlDatabase &db, const Globals &g, qint64 lineI
             return Status::failure(dialect::amountsOutOfBoundsMessage());
         const double difference =
             dialect::round2(price * q->value(1).toDouble() - q->value(2).toDouble());
-        if (Status s = Status::from(
-                sql::exec(db,
-                          QStringLiteral("UPDATE SalesList SET jhdj = ? WHERE id = ? AND oper_zv = ?"),
-                          {price, lineId, g.ShopCode}));
+        if (Status s = Status::from(sql::exec(
+                db, QStringLiteral("UPDATE SalesList SET jhdj = ? WHERE id = ? AND oper_zv = ?"),
+                {price, lineId, g.ShopCode}));
             !s)
             return s;
         return Status::from(sql::exec(db,

@@ -33,7 +33,8 @@ private:
     void header(const QString &number, double xsje, double ysje,
                 const QString &kd_bs = QStringLiteral("4"),
                 const QString &khmc = QStringLiteral("宏达汽修"));
-    qint64 line(const QString &number, double sl, double jhdj, const QString &hw = QStringLiteral("A-1"),
+    qint64 line(const QString &number, double sl, double jhdj,
+                const QString &hw = QStringLiteral("A-1"),
                 const QString &pjmc = QStringLiteral("刹车片"));
     QStringList numbers(const QString &grid = QStringLiteral("GridEh"));
     void openHistory(SalesList list, const SalesListRequest &request = {})
@@ -75,10 +76,11 @@ void TestSalesLists::header(const QString &number, double xsje, double ysje, con
 qint64 TestSalesLists::line(const QString &number, double sl, double jhdj, const QString &hw,
                             const QString &pjmc)
 {
-    const auto rows = d->rows(
-        QStringLiteral("INSERT INTO SalesList (zvcode, pjbm, pjmc, sl, jhdj, xsdj, kddj, hw, "
-                       "kd_bs, oper_zv) VALUES (?, 'P-1', ?, ?, ?, 50, 50, ?, '1', ?) RETURNING id"),
-        {number, pjmc, sl, jhdj, hw, d->globals().ShopCode});
+    const auto rows =
+        d->rows(QStringLiteral(
+                    "INSERT INTO SalesList (zvcode, pjbm, pjmc, sl, jhdj, xsdj, kddj, hw, "
+                    "kd_bs, oper_zv) VALUES (?, 'P-1', ?, ?, ?, 50, 50, ?, '1', ?) RETURNING id"),
+                {number, pjmc, sl, jhdj, hw, d->globals().ShopCode});
     return rows.isEmpty() ? 0 : rows.first().value(0).toLongLong();
 }
 
@@ -98,13 +100,11 @@ void TestSalesLists::paymentStates_data()
     QTest::addColumn<QStringList>("listed");
     // XS-1 paid, XS-2 unpaid, XS-3 part paid, XT-1 refunded, XT-2 not refunded, XT-3 part
     // refunded, XS-4 billed nothing, XS-5 short by less than a cent.
-    QTest::newRow("己结款") << "R_paid"
-                            << QStringList{"XS-1", "XS-4", "XS-5", "XT-1"};
+    QTest::newRow("己结款") << "R_paid" << QStringList{"XS-1", "XS-4", "XS-5", "XT-1"};
     QTest::newRow("未结款") << "R_unpaid" << QStringList{"XS-2", "XT-2"};
     QTest::newRow("结款未付清") << "R_partial" << QStringList{"XS-3", "XT-3"};
-    QTest::newRow("全部") << "R_all"
-                          << QStringList{"XS-1", "XS-2", "XS-3", "XS-4", "XS-5", "XT-1", "XT-2",
-                                         "XT-3"};
+    QTest::newRow("全部") << "R_all" << QStringList{"XS-1", "XS-2", "XS-3", "XS-4",
+                                                    "XS-5", "XT-1", "XT-2", "XT-3"};
 }
 
 void TestSalesLists::paymentStates()
@@ -174,8 +174,9 @@ void TestSalesLists::listsByKindAndState()
     // By line, with the urgent radios.
     QVERIFY(d->open(QStringLiteral("XS_J_2")));
     QVERIFY(d->window(QStringLiteral("TForm_xs_xsd_ls_mx")));
-    const QList<std::pair<QString, int>> urgent = {
-        {QStringLiteral("R_jj_all"), 2}, {QStringLiteral("R_jj_no"), 1}, {QStringLiteral("R_jj_only"), 1}};
+    const QList<std::pair<QString, int>> urgent = {{QStringLiteral("R_jj_all"), 2},
+                                                   {QStringLiteral("R_jj_no"), 1},
+                                                   {QStringLiteral("R_jj_only"), 1}};
     for (const auto &[radio, rows] : urgent) {
         QVERIFY(d->press(radio));
         QVERIFY(d->key(QStringLiteral("TForm_xs_xsd_ls_mx"), Qt::Key_F1));
@@ -187,10 +188,12 @@ void TestSalesLists::histories()
 {
     header(QStringLiteral("XS-20261215-001"), 100, 0);
     header(QStringLiteral("BJ-20261215-001"), 100, 0);
-    header(QStringLiteral("XS-20261215-002"), 100, 0, QStringLiteral("4"), QStringLiteral("远东物流"));
+    header(QStringLiteral("XS-20261215-002"), 100, 0, QStringLiteral("4"),
+           QStringLiteral("远东物流"));
     line(QStringLiteral("XS-20261215-001"), 2, 10);
     line(QStringLiteral("BJ-20261215-001"), 5, 10);
-    line(QStringLiteral("XS-20261215-002"), 1, 10, QStringLiteral("A-1"), QStringLiteral("100%机油"));
+    line(QStringLiteral("XS-20261215-002"), 1, 10, QStringLiteral("A-1"),
+         QStringLiteral("100%机油"));
 
     // Part history: quotations only when ticked; nothing ticked lists nothing.
     openHistory(SalesList::PartHistory);
@@ -234,9 +237,9 @@ void TestSalesLists::urgentCostChangesRelatively()
     // Two windows, each on its own line: neither change is lost.
     SHOP_VERIFY_OK(urgent_cost_change(d->db(), d->globals(), a, 12));
     SHOP_VERIFY_OK(urgent_cost_change(d->db(), d->globals(), b, 4));
-    QCOMPARE(d->query(QStringLiteral("SELECT C_jhje FROM Sales WHERE zvcode = ?"), {number})
-                 .toDouble(),
-             35.0 + 4.0 - 3.0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT C_jhje FROM Sales WHERE zvcode = ?"), {number}).toDouble(),
+        35.0 + 4.0 - 3.0);
     QCOMPARE(d->query(QStringLiteral("SELECT jhdj FROM SalesList WHERE id = ?"), {a}).toDouble(),
              12.0);
     QVERIFY(!urgent_cost_change(d->db(), d->globals(), a, 1e15).ok());
@@ -254,9 +257,9 @@ void TestSalesLists::urgentCostChangesRelatively()
     QVERIFY(d->expectNotice(QStringLiteral("输入格式不正确，只能输入数字！")));
     d->input(QStringLiteral("请输入配件的成本单价："), QStringLiteral("15"));
     QVERIFY(d->press(QStringLiteral("But_jjcb")));
-    QCOMPARE(d->query(QStringLiteral("SELECT C_jhje FROM Sales WHERE zvcode = ?"), {number})
-                 .toDouble(),
-             36.0 + 6.0);
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT C_jhje FROM Sales WHERE zvcode = ?"), {number}).toDouble(),
+        36.0 + 6.0);
 }
 
 SHOP_DB_TEST_MAIN(TestSalesLists)

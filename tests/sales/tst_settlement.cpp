@@ -1,4 +1,5 @@
 #include "Dialect.h"
+#include "DocumentWindowKind.h"
 #include "Documents.h"
 #include "LineRules.h"
 #include "SalesFixture.h"
@@ -232,6 +233,22 @@ void TestSettlement::dialogStart()
     QCOMPARE(start->zvdate, QStringLiteral("2026-12-01"));
     QCOMPARE(start->djbz, QStringLiteral("月结"));
     QCOMPARE(start->money.yh_zk, 1.0);
+
+    // A pre-sale settled before takes its method's flag and account from the dictionary as it
+    // is now (the stored ones may have been changed since).
+    const QString preSale = QStringLiteral("YS-20261201-001");
+    QVERIFY(addHeader(m_db, preSale, QStringLiteral("4"), customer.name));
+    SHOP_VERIFY_OK(sql::exec(m_db,
+                             QStringLiteral("UPDATE Sales SET fkfs = '挂帐', fkfs_bs = '1', "
+                                            "szzh = '银行' WHERE zvcode = ?"),
+                             {preSale}));
+    old.zvcode = preSale;
+    start = settlement_start_for(m_db, m_g, pre_sale_window(), old, 500);
+    SHOP_VERIFY_OK(start);
+    QCOMPARE(start->fkfs, QStringLiteral("挂帐"));
+    QCOMPARE(start->money.paymentFlag, QStringLiteral("0"));
+    QCOMPARE(start->szzh, QString());
+    QCOMPARE(start->money.bcfk, 0.0);
 }
 
 void TestSettlement::creditLimit_data()

@@ -131,9 +131,9 @@ void DocumentListWindow::loadDetail()
 
 void DocumentListWindow::prefill(const QString &pjbm, const QString &pjmc, const QString &number)
 {
-    for (const auto &[name, text] : {std::pair{QStringLiteral("pjbm"), pjbm},
-                                     std::pair{QStringLiteral("pjmc"), pjmc},
-                                     std::pair{QStringLiteral("zvcode"), number}})
+    for (const auto &[name, text] :
+         {std::pair{QStringLiteral("pjbm"), pjbm}, std::pair{QStringLiteral("pjmc"), pjmc},
+          std::pair{QStringLiteral("zvcode"), number}})
         if (!text.isEmpty())
             if (auto *box = findChild<QLineEdit *>(name))
                 box->setText(text);

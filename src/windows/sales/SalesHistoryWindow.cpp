@@ -170,8 +170,7 @@ QString sales_list_caption(SalesList list, const QString &kind)
 
 SalesHistoryWindow::SalesHistoryWindow(Session &session, SalesList list,
                                        const SalesListRequest &request, QWidget *parent)
-    : DocumentListWindow(session, setupOf(list, request), parent), m_list(list),
-      m_request(request)
+    : DocumentListWindow(session, setupOf(list, request), parent), m_list(list), m_request(request)
 {
     const bool customer = list == SalesList::CustomerHistory;
     const bool lines = list == SalesList::ByLine || list == SalesList::PartHistory || customer;
@@ -297,9 +296,8 @@ SalesHistoryWindow::SalesHistoryWindow(Session &session, SalesList list,
         m_cost = new CostColumns(session.globals(), grid(), cost);
         // The histories called from a document window show cost prices as that window did, or
         // whenever no cost-price password is in use.
-        if (list != SalesList::ByLine &&
-            (request.costShown.value_or(false) ||
-             session.globals().param(QStringLiteral("cbjbs")) != u"1"))
+        if (list != SalesList::ByLine && (request.costShown.value_or(false) ||
+                                          session.globals().param(QStringLiteral("cbjbs")) != u"1"))
             m_cost->show();
     }
     m_cost->setParent(this);
@@ -390,8 +388,8 @@ bool SalesHistoryWindow::customerHistory()
     part.pjmc = findChild<QLineEdit *>(QStringLiteral("pjmc"))->text();
     part.pjbm = findChild<QLineEdit *>(QStringLiteral("pjbm"))->text();
     part.exact = exactMatch();
-    auto rows = procedures::PR_SalesList_LSCX(session().db(), session().globals().ShopCode,
-                                              customer, part);
+    auto rows =
+        procedures::PR_SalesList_LSCX(session().db(), session().globals().ShopCode, customer, part);
     if (!database_ok(rows))
         return false;
     QStringList fields;
@@ -448,8 +446,8 @@ void SalesHistoryWindow::changeUrgentCost()
 {
     if (!grid()->hasRows() || grid()->currentRow() < 0)
         return;
-    const auto typed = input_box(QStringLiteral("修改成本"),
-                                      QStringLiteral("请输入配件的成本单价："));
+    const auto typed =
+        input_box(QStringLiteral("修改成本"), QStringLiteral("请输入配件的成本单价："));
     if (!typed || typed->trimmed().isEmpty())
         return;
     const auto price = dialect::parseNumber(*typed);
