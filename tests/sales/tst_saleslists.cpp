@@ -194,16 +194,18 @@ void TestSalesLists::histories()
     line(QStringLiteral("BJ-20261215-001"), 5, 10);
     line(QStringLiteral("XS-20261215-002"), 1, 10, QStringLiteral("A-1"),
          QStringLiteral("100%机油"));
+    QVERIFY(line(QStringLiteral("XS-20261215-002"), 1, 10, QStringLiteral("A-1"),
+                 QStringLiteral("刹车片")) > 0);
 
     // Part history: quotations only when ticked; nothing ticked lists nothing.
     openHistory(SalesList::PartHistory);
     QVERIFY(d->window(QStringLiteral("TForm_xs_lscx_mx")));
     QVERIFY(!d->find<QCheckBox>(QStringLiteral("kind_BJ"))->isChecked());
     QVERIFY(d->key(QStringLiteral("TForm_xs_lscx_mx"), Qt::Key_F1));
-    QCOMPARE(numbers(), (QStringList{"XS-20261215-001", "XS-20261215-002"}));
+    QCOMPARE(numbers(), (QStringList{"XS-20261215-001", "XS-20261215-002", "XS-20261215-002"}));
     QVERIFY(d->press(QStringLiteral("kind_BJ")));
     QVERIFY(d->key(QStringLiteral("TForm_xs_lscx_mx"), Qt::Key_F1));
-    QCOMPARE(numbers().size(), 3);
+    QCOMPARE(numbers().size(), 4);
     for (const char *kind : {"XS", "YS", "BJ", "DB", "XT"})
         d->find<QCheckBox>(QStringLiteral("kind_") + QLatin1String(kind))->setChecked(false);
     QVERIFY(d->key(QStringLiteral("TForm_xs_lscx_mx"), Qt::Key_F1));
@@ -216,10 +218,12 @@ void TestSalesLists::histories()
     QVERIFY(d->expectNotice(QStringLiteral("【客户名称】为必选条件,必须输入！")));
     QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("远东物流")));
     QVERIFY(d->key(QStringLiteral("TForm_xs_lscx_mx_kh"), Qt::Key_F1));
-    QCOMPARE(numbers(), QStringList{"XS-20261215-002"});
-    QVERIFY(d->type(QStringLiteral("pjmc"), QStringLiteral("0%")));
+    QCOMPARE(numbers(), (QStringList{"XS-20261215-002", "XS-20261215-002"}));
+    QVERIFY(d->type(QStringLiteral("pjmc"), QStringLiteral("%")));
     QVERIFY(d->key(QStringLiteral("TForm_xs_lscx_mx_kh"), Qt::Key_F1));
     QCOMPARE(numbers(), QStringList{"XS-20261215-002"});
+    QCOMPARE(d->find<FooterGrid>(QStringLiteral("GridEh"))->value(0, QStringLiteral("pjmc")),
+             QVariant(QStringLiteral("100%机油")));
     QVERIFY(d->type(QStringLiteral("pjmc"), QStringLiteral("' OR '1'='1")));
     QVERIFY(d->key(QStringLiteral("TForm_xs_lscx_mx_kh"), Qt::Key_F1));
     QCOMPARE(numbers(), QStringList{});
