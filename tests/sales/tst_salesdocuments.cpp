@@ -4,6 +4,7 @@
 #include "LineImport.h"
 #include "LineRules.h"
 #include "Session.h"
+#include "Settlement.h"
 #include "TestDb.h"
 
 #include <QApplication>
@@ -313,19 +314,20 @@ void TestSalesDocuments::kindsDifferWhereTheyShould_data()
     QTest::addColumn<bool>("urgent");
     QTest::addColumn<int>("openPages");
     QTest::addColumn<QStringList>("methods"); // what the settlement offers
+    QTest::addColumn<bool>("creditChecked");  // a customer over the limit is refused
 
     QTest::newRow("pre-sale") << "XS_C"
                               << "TForm_xs_ysd"
-                              << "YS-" << true << 2 << QStringList{"挂帐"};
+                              << "YS-" << true << 2 << QStringList{"挂帐"} << true;
     QTest::newRow("quotation") << "XS_E"
                                << "TForm_xs_bjd"
-                               << "BJ-" << true << 1 << QStringList{"挂帐", "现金"};
+                               << "BJ-" << true << 1 << QStringList{"挂帐", "现金"} << false;
     QTest::newRow("transfer out") << "XS_G"
                                   << "TForm_xs_dbd"
-                                  << "DB-" << true << 2 << QStringList{"挂帐", "现金"};
+                                  << "DB-" << true << 2 << QStringList{"挂帐", "现金"} << true;
     QTest::newRow("return") << "XS_I"
                             << "TForm_xs_thd"
-                            << "XT-" << false << 1 << QStringList{"挂帐", "现金"};
+                            << "XT-" << false << 1 << QStringList{"挂帐", "现金"} << false;
 }
 
 void TestSalesDocuments::kindsDifferWhereTheyShould()
@@ -336,6 +338,7 @@ void TestSalesDocuments::kindsDifferWhereTheyShould()
     QFETCH(bool, urgent);
     QFETCH(int, openPages);
     QFETCH(QStringList, methods);
+    QFETCH(bool, creditChecked);
     stock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("SCP"), 20);
     QVERIFY(d->open(item));
     QVERIFY(d->window(window));
@@ -347,6 +350,25 @@ void TestSalesDocuments::kindsDifferWhereTheyShould()
     QVERIFY(d->key(window + QStringLiteral("_open"), Qt::Key_Escape));
     QVERIFY(d->waitFor([this, window] { return !d->window(window + QStringLiteral("_open")); }));
     QVERIFY(backTo(window));
+
+    // A customer owing 1000.00 with a limit of 500.00.
+    const QString shop = d->globals().ShopCode;
+    QVERIFY(
+        d->exec(QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, khdm, tzwl, xyed, xyed_bs, "
+                               "oper_zv) VALUES ('远东物流', 'YDWL', 'K2', '0', 500, '1', ?)"),
+                {shop}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, "
+                                   "C_ysf, C_yh, C_ysje, oper_zv) VALUES ('XS-20261101-001', '0', "
+                                   "'4', '2026-11-01', '远东物流', 1000, 0, 0, 0, ?)"),
+                    {shop}));
+    QVERIFY(d->type(QStringLiteral("khmc"), QStringLiteral("远东")));
+    QVERIFY(d->key(QStringLiteral("GridEh_khmc"), Qt::Key_Return));
+    if (creditChecked) {
+        QVERIFY(d->expectNotice(settlenotice::overCreditLimit()));
+        QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QString());
+    } else {
+        QCOMPARE(d->find<QLineEdit>(QStringLiteral("khmc"))->text(), QStringLiteral("远东物流"));
+    }
 
     QVERIFY(chooseCustomer());
     QVERIFY(addPart(window + QStringLiteral("_add"), QStringLiteral("SCP"),

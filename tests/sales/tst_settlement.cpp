@@ -33,6 +33,8 @@ private Q_SLOTS:
     void postingWithAndWithoutAudit_data();
     void postingWithAndWithoutAudit();
     void returnsAndQuotations();
+    void stockEffectByKind_data();
+    void stockEffectByKind();
     void quotationBooksNoMoneyAndMovesNoStock();
     void returnDisposalChangedAfterPosting();
     void settlingAgain_data();
@@ -404,6 +406,35 @@ void TestSettlement::returnsAndQuotations()
         rowsOf(m_db, QStringLiteral("SELECT kd_bs, sl_s FROM SalesList WHERE zvcode = ?"), {quote}),
         QStringList{QStringLiteral("kd_bs=1|sl_s=5")});
     QCOMPARE(header(m_db, QStringLiteral("kd_bs"), quote), QStringLiteral("2"));
+}
+
+void TestSettlement::stockEffectByKind_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<double>("stock");  // of the row holding 10, after 2 pieces are settled
+    QTest::addColumn<double>("booked"); // on the cash account for 200 received
+    QTest::newRow("sale") << "XS-20261215-009" << 8.0 << 200.0;
+    QTest::newRow("pre-sale") << "YS-20261215-009" << 8.0 << 200.0;
+    QTest::newRow("transfer out") << "DB-20261215-009" << 8.0 << 200.0;
+    QTest::newRow("quotation") << "BJ-20261215-009" << 10.0 << 0.0;
+}
+
+void TestSettlement::stockEffectByKind()
+{
+    QFETCH(QString, number);
+    QFETCH(double, stock);
+    QFETCH(double, booked);
+    QVERIFY(addHeader(m_db, number, QStringLiteral("1"), customer.name));
+    QVERIFY(holdLock(m_db, m_g, number));
+    QVERIFY(addLine(m_db, m_g, number, m_rows[0], 2, 100) > 0);
+    SettlementInput in = input(number, QStringLiteral("现金"), 200);
+    in.money.pjje = 200;
+    SHOP_VERIFY_OK(sales_settle(m_db, m_g, in));
+    QCOMPARE(stockOf(m_db, m_rows[0]), stock);
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), booked);
+    // Voided, each puts back what it took.
+    SHOP_VERIFY_OK(DocumentModel::voidSalesDocument(m_db, m_g, number));
+    QCOMPARE(stockOf(m_db, m_rows[0]), 10.0);
 }
 
 void TestSettlement::quotationBooksNoMoneyAndMovesNoStock()
