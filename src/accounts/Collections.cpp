@@ -1,0 +1,345 @@
+#include "Collections.h"
+
+#include "Dialect.h"
+#include "Globals.h"
+#include "Pinyin.h"
+#include "Procedures.h"
+#include "Sql.h"
+#include "Transaction.h"
+
+#include <QSet>
+#include <QTime>
+
+#include <cmath>
+
+const MoneySide &receivables()
+{
+    static const MoneySide s{PartySide::Customer,
+                             QStringLiteral("Sales"),
+                             QStringLiteral("khmc"),
+                             QStringLiteral("C_sfje"),
+                             QStringLiteral("C_ysje"),
+                             QStringLiteral("C_sq"),
+                             QStringLiteral("BJ"),
+                             QStringLiteral("Sale_M_History"),
+                             1,
+                             QStringLiteral("支出"),
+                             QStringLiteral("zcje")};
+    return s;
+}
+
+const MoneySide &payables()
+{
+    static const MoneySide s{PartySide::Supplier,
+                             QStringLiteral("Storage"),
+                             QStringLiteral("gysmc"),
+                             QStringLiteral("yfje"),
+                             QStringLiteral("yifuje"),
+                             QStringLiteral("sqje"),
+                             QStringLiteral("DH"),
+                             QStringLiteral("Storage_M_History"),
+                             -1,
+                             QStringLiteral("收入"),
+                             QStringLiteral("srje")};
+    return s;
+}
+
+QString open_documents_condition(const MoneySide &side)
+{
+    return QStringLiteral("oper_zv = ? AND kd_bs IN ('3', '4') AND zvcode NOT LIKE '%") +
+           side.excludedKind + QStringLiteral("%' AND ") + dialect::moneyNonZeroSql(side.owedColumn);
+}
+
+namespace collectnotice {
+QString mixedParties(const MoneySide &side)
+{
+    return side.side == PartySide::Customer ? QStringLiteral("不同客户不能在一起手工结款！")
+                                            : QStringLiteral("不同供应商不能在一起手工付款！");
+}
+QString depositShort()
+{
+    return QStringLiteral("【预存款】小于【本次收款】，预存款金额不足，不能结款！");
+}
+QString changed()
+{
+    return QStringLiteral("所选单据的尚欠金额已被其他用户修改,本次未结款,请重新查询后再操作！");
+}
+QString oppositeSigns()
+{
+    return QStringLiteral("【本次收款】与【尚欠金额】的正负不同,不能结款！");
+}
+} // namespace collectnotice
+
+// --- allocation -------------------------------------------------------------------------------
+
+Result<Allocation> allocate_payment(const QList<OwedDocument> &documents, double bcfk,
+                                    double discount)
+{
+    qint64 total = 0;
+    for (const OwedDocument &d : documents)
+        total += dialect::toCents(d.owed);
+    const qint64 paid = dialect::toCents(bcfk);
+    const qint64 off = dialect::toCents(discount);
+    if ((paid > 0 && total < 0) || (paid < 0 && total > 0))
+        return Result<Allocation>::failure(collectnotice::oppositeSigns());
+    Allocation a;
+    if (std::llabs(paid) >= std::llabs(total - off)) {
+        a.fullCover = true;
+        for (const OwedDocument &d : documents)
+            a.credits.append({d.id, dialect::round2(d.owed)});
+        return a;
+    }
+    const int s = paid != 0 ? (paid > 0 ? 1 : -1) : (total >= 0 ? 1 : -1);
+    qint64 r = paid;
+    for (int i = 0; i < documents.size(); ++i) {
+        const qint64 owed = dialect::toCents(documents.at(i).owed);
+        const qint64 e = i == 0 ? off : 0;
+        if (s * r <= 0 && e == 0)
+            break;
+        const qint64 share = owed - e;
+        const qint64 credit = s * r >= s * share ? owed : r + e;
+        if (credit != 0)
+            a.credits.append({documents.at(i).id, double(credit) / 100.0});
+        r -= share;
+    }
+    return a;
+}
+
+// --- collections ---------------------------------------------------------------------------
+
+namespace {
+
+struct Locked
+{
+    QList<OwedDocument> documents; // id order
+    QSet<QString> parties;
+    qint64 total = 0; // cents
+};
+
+// Locks and reads the selected documents that are still open, in id order.
+Result<Locked> lockDocuments(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
+                             const QList<qint64> &ids)
+{
+    Locked l;
+    if (ids.isEmpty())
+        return l;
+    QStringList marks;
+    QVariantList values{g.ShopCode};
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    const QString lock =
+        engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    auto q = sql::exec(db,
+                       QStringLiteral("SELECT id, ") + side.owedColumn + QStringLiteral(", ") +
+                           side.partyColumn + QStringLiteral(" FROM ") + side.headerTable +
+                           QStringLiteral(" WHERE ") + open_documents_condition(side) +
+                           QStringLiteral(" AND id IN (") + marks.join(QStringLiteral(", ")) +
+                           QStringLiteral(") ORDER BY id") + lock,
+                       values);
+    if (!q)
+        return Result<Locked>::failure(q.error());
+    while (q->next()) {
+        l.documents.append({q->value(0).toLongLong(), q->value(1).toDouble()});
+        l.total += dialect::toCents(q->value(1).toDouble());
+        l.parties.insert(q->value(2).toString());
+    }
+    return l;
+}
+
+// Adds `amount` to what document `id` (locked by the caller) received or paid, in cents.
+Status credit(const QSqlDatabase &db, const MoneySide &side, qint64 id, double amount)
+{
+    auto paid = sql::scalar(db,
+                            QStringLiteral("SELECT ") + side.paidColumn + QStringLiteral(" FROM ") +
+                                side.headerTable + QStringLiteral(" WHERE id = ?"),
+                            {id});
+    if (!paid)
+        return Status::failure(paid.error());
+    return Status::from(sql::exec(db,
+                                  QStringLiteral("UPDATE ") + side.headerTable +
+                                      QStringLiteral(" SET ") + side.paidColumn +
+                                      QStringLiteral(" = ? WHERE id = ?"),
+                                  {dialect::round2(paid->toDouble() + amount), id}));
+}
+
+Status writeHistory(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
+                    const CollectionInput &in, const QString &parties, double amount)
+{
+    return Status::from(sql::exec(
+        db,
+        QStringLiteral("INSERT INTO ") + side.historyTable + QStringLiteral(" (zvcode, ") +
+            side.partyColumn + QStringLiteral(", ") + side.partyColumn +
+            QStringLiteral("_jm, C_bcjk_hj, skr, jsfs, szzh, jkrq, jksj, bz, oper_zv, oper_no, "
+                           "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {in.numbers.join(u','), parties, parties, dialect::round2(amount), in.skr, in.fkfs, in.szzh,
+         in.jkrq, dialect::timeText(QTime::currentTime()), in.bz, g.ShopCode, g.CurrentUserCode,
+         g.CurrentUserName}));
+}
+
+Status book(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
+            const CollectionInput &in, double amount)
+{
+    if (in.szzh.trimmed().isEmpty())
+        return {};
+    return procedures::PR_Money_ZMJE(
+        db, dialect::round2(side.accountSign * amount), in.szzh,
+        {g.ShopCode, g.CurrentUserCode, g.CurrentUserName},
+        (side.side == PartySide::Customer ? QStringLiteral("收款 ") : QStringLiteral("付款 ")) +
+            in.numbers.join(u','));
+}
+
+Status validInput(const CollectionInput &in)
+{
+    if (!dialect::withinBounds(in.shownTotal))
+        return Status::failure(dialect::outOfBoundsMessage());
+    return {};
+}
+
+} // namespace
+
+Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Globals &g,
+                                                const MoneySide &side, const CollectionInput &in)
+{
+    using R = Result<CollectionOutcome>;
+    if (Status s = validInput(in); !s)
+        return R::failure(s.error());
+    CollectionOutcome out;
+    const Status done = inTransaction(db, [&]() -> Status {
+        auto locked = lockDocuments(db, g, side, in.ids);
+        if (!locked)
+            return Status::failure(locked.error());
+        if (locked->documents.isEmpty() || locked->total != dialect::toCents(in.shownTotal)) {
+            out.kind = CollectionOutcome::Kind::Changed;
+            return {};
+        }
+        for (const OwedDocument &d : locked->documents)
+            if (Status s = credit(db, side, d.id, d.owed); !s)
+                return s;
+        out.credited = double(locked->total) / 100.0;
+        out.booked = side.accountSign * out.credited;
+        if (Status s = book(db, g, side, in, out.credited); !s)
+            return s;
+        return writeHistory(db, g, side, in, in.parties.join(u','), out.credited);
+    });
+    if (!done)
+        return R::failure(done.error());
+    if (out.kind != CollectionOutcome::Kind::Done)
+        out.booked = out.credited = 0.0;
+    return out;
+}
+
+Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals &g,
+                                           const MoneySide &side, const ManualInput &in)
+{
+    using R = Result<CollectionOutcome>;
+    if (Status s = validInput(in); !s)
+        return R::failure(s.error());
+    if (!dialect::withinBounds(in.bcfk) || !dialect::withinBounds(in.discount))
+        return R::failure(dialect::outOfBoundsMessage());
+    const bool deposits = side.side == PartySide::Customer;
+    const bool useDeposit = deposits && in.useDeposit;
+    CollectionOutcome out;
+    const Status done = inTransaction(db, [&]() -> Status {
+        auto locked = lockDocuments(db, g, side, in.ids);
+        if (!locked)
+            return Status::failure(locked.error());
+        if (locked->documents.isEmpty() || locked->total != dialect::toCents(in.shownTotal)) {
+            out.kind = CollectionOutcome::Kind::Changed;
+            return {};
+        }
+        if (locked->parties.size() != 1)
+            return Status::failure(collectnotice::mixedParties(side));
+        const QString party = *locked->parties.cbegin();
+
+        // The customer's deposit, on its locked row.
+        double deposit = 0.0;
+        bool customerFound = false;
+        if (deposits) {
+            const QString lock =
+                engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+            auto q = sql::exec(db,
+                               QStringLiteral("SELECT yck FROM Customer WHERE khmc = ? AND "
+                                              "oper_zv = ? ORDER BY id") +
+                                   lock,
+                               {party, g.ShopCode});
+            if (!q)
+                return Status::failure(q.error());
+            if (q->next()) {
+                customerFound = true;
+                deposit = dialect::round2(q->value(0).toDouble());
+            }
+        }
+        if (useDeposit && dialect::toCents(in.bcfk) > dialect::toCents(deposit)) {
+            out.kind = CollectionOutcome::Kind::DepositShort;
+            return {};
+        }
+
+        auto allocation = allocate_payment(locked->documents, in.bcfk, in.discount);
+        if (!allocation)
+            return Status::failure(allocation.error());
+        for (const auto &[id, amount] : allocation->credits) {
+            if (Status s = credit(db, side, id, amount); !s)
+                return s;
+            out.credited += amount;
+        }
+
+        // What is due after the discount; the account takes at most that much.
+        const qint64 due = locked->total - dialect::toCents(in.discount);
+        const qint64 paid = dialect::toCents(in.bcfk);
+        const qint64 applied = (paid < 0 ? -1 : 1) * std::min(std::llabs(paid), std::llabs(due));
+        out.booked = side.accountSign * double(applied) / 100.0;
+        if (Status s = book(db, g, side, in, double(applied) / 100.0); !s)
+            return s;
+        if (Status s = writeHistory(db, g, side, in, party, double(applied) / 100.0); !s)
+            return s;
+
+        // The deposit: used up, or the excess kept.
+        if (deposits && customerFound) {
+            const qint64 tendered = std::llabs(useDeposit ? dialect::toCents(deposit) : paid);
+            std::optional<double> after;
+            if (tendered <= std::llabs(due)) {
+                if (useDeposit)
+                    after = 0.0;
+            } else if (in.keepExcess) {
+                after = useDeposit ? deposit - in.bcfk : deposit + in.bcfk - double(due) / 100.0;
+            } else if (useDeposit) {
+                // The excess of the deposit is handed out as change.
+                after = 0.0;
+            }
+            out.depositAfter = after ? dialect::round2(*after) : deposit;
+            if (after) {
+                if (Status s = Status::from(sql::exec(
+                        db,
+                        QStringLiteral("UPDATE Customer SET yck = ? WHERE khmc = ? AND oper_zv = ?"),
+                        {out.depositAfter, party, g.ShopCode}));
+                    !s)
+                    return s;
+            }
+        }
+
+        // The discount, registered as an audited expense (income on the purchase side).
+        if (dialect::toCents(in.discount) != 0) {
+            const QString name = party + QStringLiteral("(优惠)");
+            if (Status s = Status::from(sql::exec(
+                    db,
+                    QStringLiteral("INSERT INTO IncomeExpend (lb, zt, xmmc, xmmc_jm, ") +
+                        side.discountColumn +
+                        QStringLiteral(", rq, jsr, zffs, bz, oper_zv, oper_no, oper_name) VALUES "
+                                       "(?, '√', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {side.discountKind, name,
+                     QString(pinyin_initials(party) + QStringLiteral("(YH)")),
+                     dialect::round2(in.discount), in.jkrq, in.skr, in.fkfs,
+                     in.numbers.join(u','), g.ShopCode, g.CurrentUserCode, g.CurrentUserName}));
+                !s)
+                return s;
+        }
+        return {};
+    });
+    if (!done)
+        return R::failure(done.error());
+    if (out.kind != CollectionOutcome::Kind::Done)
+        out.booked = out.credited = 0.0;
+    return out;
+}
