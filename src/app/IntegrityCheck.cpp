@@ -276,6 +276,15 @@ Found postedQuantities(const QSqlDatabase &db)
                     "(SELECT count(*) FROM StockBack b WHERE b.glid = l.id AND b.zvcode = "
                     "l.zvcode) <> 1 ORDER BY l.id"));
         },
+        // An urgent part marked as put into stock had its surplus posted, in the same
+        // transaction, and a surplus is posted only once it is marked.
+        [&]() -> Found {
+            return whenRows(db, rule,
+                            QStringLiteral("急件的入库标记 rk_bs 与过帐标记 kd_bs 不一致"),
+                            QStringLiteral("SELECT id, zvcode, rk_bs, kd_bs FROM UrgentFiles "
+                                           "WHERE COALESCE(rk_bs, '0') <> COALESCE(kd_bs, '0') "
+                                           "ORDER BY id"));
+        },
     });
 }
 

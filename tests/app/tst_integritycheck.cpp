@@ -174,6 +174,11 @@ void TestIntegrityCheck::eachRuleFindsItsFault_data()
                        "VALUES ('RT-20261215-002', 0, '3', -1, 0, '0', '%1')"}
         << QString() << "posted-quantities"
         << "th_bs=3";
+    QTest::newRow("urgent part marked in stock, surplus not posted")
+        << QStringList{"INSERT INTO UrgentFiles (zvcode, sl, rksl, jhdj, rk_bs, kd_bs, "
+                       "oper_zv) VALUES ('XS-20261215-006', 1, 3, 6, '1', '0', '%1')"}
+        << QString() << "posted-quantities"
+        << "rk_bs=1";
     QTest::newRow("computed amount that disagrees")
         << QStringList{"INSERT INTO UrgentFiles (id, zvcode, sl, rksl, xsdj, jhdj, sl_x, jhje, "
                        "xsje, oper_zv) VALUES (1, 'XS-20261215-005', 2, 3, 10, 6, 1, 6, 20.5, "
