@@ -67,4 +67,5 @@ void register_sales_windows(WindowTable &table)
     table.add(QStringLiteral("TForm_xs_lscx_mx"), salesList(SalesList::PartHistory));
     table.add(QStringLiteral("TForm_xs_lscx_mx_kh"), salesList(SalesList::CustomerHistory));
     register_sales_line_windows(table);
+    register_sales_follow_up_windows(table);
 }

@@ -12,5 +12,8 @@ void register_sales_windows(WindowTable &table);     // sales order
 void register_purchase_windows(WindowTable &table);  // purchase receipt
 void register_accounts_windows(WindowTable &table);  // sales and purchase audit
 
+// Debt chase and urgent parts (called by register_sales_windows).
+void register_sales_follow_up_windows(WindowTable &table);
+
 // All of them.
 void register_all_windows(WindowTable &table);
