@@ -4,6 +4,7 @@
 #include "Globals.h"
 #include "Pinyin.h"
 #include "PinyinComboBox.h"
+#include "ReportPreview.h"
 #include "TForm_xs_xszkcx.h"
 #include "TForm_zorvane.h"
 #include "TestDb.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void urgentStockIn();
     void urgentStockInLostToAnotherComputer();
     void urgentDelete();
+    void listsPrintWithTheirTemplates();
 
 private:
     // A sales-side header owing `owed`, with chase date `hkrq` (null: never written).
@@ -521,6 +523,51 @@ void TestFollowUpWindows::urgentDelete()
              0);
     QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM SalesList")).toInt(), 1);
     QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM Stock")).toInt(), 0);
+}
+
+// "打印" and "打印清单" with the preview on: the shipped templates with the list's rows, the
+// chase list titled by the current document's kind.
+void TestFollowUpWindows::listsPrintWithTheirTemplates()
+{
+    Driver &d = *m_d;
+    d.globals().parameters.insert(QStringLiteral("print_dyys"), QStringLiteral("1"));
+    d.globals().parameters.insert(QStringLiteral("print_dybgyl"), QStringLiteral("1"));
+    document(refund, QStringLiteral("4"), QStringLiteral("李记车行"), -20, day(-2));
+    QVERIFY(urgent(QStringLiteral("火花塞"), QStringLiteral("华北配件"), QStringLiteral("李四"),
+                   QStringLiteral("捷达"), 1, QStringLiteral("0")));
+    struct Case
+    {
+        QString item, window, button;
+        QStringList texts;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("XS_K"),
+         QStringLiteral("TForm_xs_xszkcx"),
+         QStringLiteral("printButton"),
+         {QStringLiteral("销售退货清单(欠款)"), refund, QStringLiteral("李记车行")}},
+        {QStringLiteral("XS_L"),
+         QStringLiteral("TForm_xs_jjcx"),
+         QStringLiteral("printButton"),
+         {QStringLiteral("急件清单"), QStringLiteral("火花塞"), QStringLiteral("华北配件")}},
+    };
+    for (const Case &c : cases) {
+        QVERIFY(d.open(c.item));
+        // Nothing listed: nothing printed.
+        QVERIFY(d.press(c.button));
+        QVERIFY(!qobject_cast<ReportPreview *>(d.current()));
+        if (auto *range = d.find<DateRange>(QStringLiteral("dateRange")))
+            range->set(d.globals().today(), false, d.globals().today(), false);
+        QVERIFY(d.press(QStringLiteral("searchButton")));
+        QVERIFY(d.press(c.button));
+        auto *preview = qobject_cast<ReportPreview *>(d.current());
+        QVERIFY(preview);
+        const QStringList page = preview->layout().pageTexts(0);
+        for (const QString &text : c.texts)
+            QVERIFY2(page.join(u'|').contains(text), qPrintable(page.join(u'|')));
+        preview->reject();
+        d.settle();
+        QVERIFY(d.key(c.window, Qt::Key_Escape));
+    }
 }
 
 SHOP_DB_TEST_MAIN(TestFollowUpWindows)
