@@ -1,4 +1,5 @@
 #include "../purchasing/PurchaseFixture.h"
+#include "IntegrityCheck.h"
 #include "Pinyin.h"
 #include "UrgentStockIn.h"
 #include "Wubi.h"
@@ -240,6 +241,9 @@ void TestUrgentStockIn::twoConnectionsStockInOneRow()
     const QStringList expected =
         winner == u"总仓" ? QStringList{"20@5.50"} : QStringList{"10@5.00", "10@6.00 B仓"};
     QCOMPARE(stockRows(m_db), expected);
+    auto report = integrity::check(m_db);
+    SHOP_VERIFY_OK(report);
+    QVERIFY2(report->clean(), qPrintable(integrity::reportText(*report)));
 }
 
 void TestUrgentStockIn::failureLeavesEverythingAsItWas()
@@ -266,6 +270,9 @@ void TestUrgentStockIn::failureLeavesEverythingAsItWas()
     SHOP_VERIFY_OK(retried);
     QCOMPARE(retried->outcome, UrgentStockInOutcome::StockedIn);
     QCOMPARE(stockRows(m_db), (QStringList{"10@5.00", "10@6.00"}));
+    auto report = integrity::check(m_db);
+    SHOP_VERIFY_OK(report);
+    QVERIFY2(report->clean(), qPrintable(integrity::reportText(*report)));
 }
 
 void TestUrgentStockIn::refusals()
