@@ -66,9 +66,9 @@ QString urgentState(const QSqlDatabase &db, qint64 id)
 }
 
 // "sl@jhdj[@warehouse]".
-void splitRow(const QString &spec, double &sl, double &jhdj, Part &p)
+void splitRow(const QString &text, double &sl, double &jhdj, Part &p)
 {
-    const QStringList f = spec.split(u'@');
+    const QStringList f = text.split(u'@');
     sl = f.value(0).toDouble();
     jhdj = f.value(1).toDouble();
     if (f.size() > 2)
