@@ -47,7 +47,8 @@ const MoneySide &payables()
 QString open_documents_condition(const MoneySide &side)
 {
     return QStringLiteral("oper_zv = ? AND kd_bs IN ('3', '4') AND zvcode NOT LIKE '%") +
-           side.excludedKind + QStringLiteral("%' AND ") + dialect::moneyNonZeroSql(side.owedColumn);
+           side.excludedKind + QStringLiteral("%' AND ") +
+           dialect::moneyNonZeroSql(side.owedColumn);
 }
 
 namespace collectnotice {
@@ -310,10 +311,11 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
             }
             out.depositAfter = after ? dialect::round2(*after) : deposit;
             if (after) {
-                if (Status s = Status::from(sql::exec(
-                        db,
-                        QStringLiteral("UPDATE Customer SET yck = ? WHERE khmc = ? AND oper_zv = ?"),
-                        {out.depositAfter, party, g.ShopCode}));
+                if (Status s = Status::from(
+                        sql::exec(db,
+                                  QStringLiteral(
+                                      "UPDATE Customer SET yck = ? WHERE khmc = ? AND oper_zv = ?"),
+                                  {out.depositAfter, party, g.ShopCode}));
                     !s)
                     return s;
             }
@@ -330,8 +332,8 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
                                        "(?, '√', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {side.discountKind, name,
                      QString(pinyin_initials(party) + QStringLiteral("(YH)")),
-                     dialect::round2(in.discount), in.jkrq, in.skr, in.fkfs,
-                     in.numbers.join(u','), g.ShopCode, g.CurrentUserCode, g.CurrentUserName}));
+                     dialect::round2(in.discount), in.jkrq, in.skr, in.fkfs, in.numbers.join(u','),
+                     g.ShopCode, g.CurrentUserCode, g.CurrentUserName}));
                 !s)
                 return s;
         }

@@ -102,15 +102,16 @@ struct CollectionOutcome
         DepositShort, // the deposit is smaller than the payment: nothing written
     };
     Kind kind = Kind::Done;
-    double booked = 0.0;    // what the money account was booked (signed as the account moves)
-    double credited = 0.0;  // what the documents were credited in all
+    double booked = 0.0;       // what the money account was booked (signed as the account moves)
+    double credited = 0.0;     // what the documents were credited in all
     double depositAfter = 0.0; // the customer's deposit afterwards (manual, receivables)
 };
 
 // "自动收款" / "自动付款": every selected document is paid in full; the account is booked the
 // total; one history row. One transaction that locks and re-reads the documents first.
 Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Globals &globals,
-                                                const MoneySide &side, const CollectionInput &input);
+                                                const MoneySide &side,
+                                                const CollectionInput &input);
 
 // "手工收款" / "手工付款": one party's documents share the payment and the discount
 // (allocate_payment); the account is booked at most the magnitude due; one history row; the

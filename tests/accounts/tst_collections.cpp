@@ -62,12 +62,13 @@ qint64 TestCollections::document(const QString &table, const QString &number, co
     const bool sales = table == u"Sales";
     auto q = sql::exec(
         m_db,
-        sales ? QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, C_ysf, "
-                               "C_yh, C_ysje, oper_zv) VALUES (?, '0', '4', '2026-12-01', ?, ?, 0, "
-                               "0, ?, ?) RETURNING id")
-              : QStringLiteral("INSERT INTO Storage (zvcode, bs, kd_bs, zvdate, gysmc, pjje, yf_je, "
-                               "yh_je, yifuje, oper_zv) VALUES (?, '0', '4', '2026-12-01', ?, ?, 0, "
-                               "0, ?, ?) RETURNING id"),
+        sales
+            ? QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, C_ysf, "
+                             "C_yh, C_ysje, oper_zv) VALUES (?, '0', '4', '2026-12-01', ?, ?, 0, "
+                             "0, ?, ?) RETURNING id")
+            : QStringLiteral("INSERT INTO Storage (zvcode, bs, kd_bs, zvdate, gysmc, pjje, yf_je, "
+                             "yh_je, yifuje, oper_zv) VALUES (?, '0', '4', '2026-12-01', ?, ?, 0, "
+                             "0, ?, ?) RETURNING id"),
         {number, party, due, paid, m_g.ShopCode});
     if (!q || !q->next()) {
         qWarning("%s", q ? "no id" : qPrintable(q.error()));
@@ -90,7 +91,8 @@ QStringList TestCollections::snapshot() const
     return rowsOf(m_db, QStringLiteral("SELECT id, C_ysje FROM Sales ORDER BY id")) +
            rowsOf(m_db, QStringLiteral("SELECT id, yifuje FROM Storage ORDER BY id")) +
            rowsOf(m_db, QStringLiteral("SELECT khmc, yck FROM Customer ORDER BY id")) +
-           rowsOf(m_db, QStringLiteral("SELECT mc, zmje FROM DataDictionary WHERE lb = '收支帐户'")) +
+           rowsOf(m_db,
+                  QStringLiteral("SELECT mc, zmje FROM DataDictionary WHERE lb = '收支帐户'")) +
            rowsOf(m_db, QStringLiteral("SELECT COUNT(*) FROM Sale_M_History")) +
            rowsOf(m_db, QStringLiteral("SELECT COUNT(*) FROM Storage_M_History")) +
            rowsOf(m_db, QStringLiteral("SELECT COUNT(*) FROM IncomeExpend"));
@@ -126,17 +128,16 @@ void TestCollections::allocation_data()
     QTest::addColumn<bool>("refused");
 
     using L = QList<double>;
-    QTest::newRow("first paid, second in part") << L{300, 500} << 600.0 << 0.0 << L{300, 300}
-                                                << false;
+    QTest::newRow("first paid, second in part")
+        << L{300, 500} << 600.0 << 0.0 << L{300, 300} << false;
     QTest::newRow("less than the first share") << L{300, 500} << 100.0 << 0.0 << L{100, 0} << false;
-    QTest::newRow("discount, rest covered") << L{300, 500} << 750.0 << 50.0 << L{300, 500}
-                                            << false;
+    QTest::newRow("discount, rest covered") << L{300, 500} << 750.0 << 50.0 << L{300, 500} << false;
     QTest::newRow("discount, nothing paid") << L{300, 500} << 0.0 << 50.0 << L{50, 0} << false;
     QTest::newRow("nothing at all") << L{300, 500} << 0.0 << 0.0 << L{0, 0} << false;
-    QTest::newRow("refund over returns") << L{-300, -500} << -600.0 << 0.0 << L{-300, -300}
-                                         << false;
-    QTest::newRow("return inside a payment") << L{300, -100, 500} << 400.0 << 0.0
-                                             << L{300, -100, 200} << false;
+    QTest::newRow("refund over returns")
+        << L{-300, -500} << -600.0 << 0.0 << L{-300, -300} << false;
+    QTest::newRow("return inside a payment")
+        << L{300, -100, 500} << 400.0 << 0.0 << L{300, -100, 200} << false;
     QTest::newRow("over-refund") << L{-300} << -500.0 << 0.0 << L{-300} << false;
     QTest::newRow("opposite signs") << L{300} << -100.0 << 0.0 << L{0} << true;
     QTest::newRow("cents") << L{0.1, 0.2} << 0.3 << 0.0 << L{0.1, 0.2} << false;
@@ -183,10 +184,10 @@ void TestCollections::automaticOverTwoCustomers()
 {
     const qint64 a = document(QStringLiteral("Sales"), QStringLiteral("XS-1"),
                               QStringLiteral("宏达汽修"), 300, 100);
-    const qint64 b = document(QStringLiteral("Sales"), QStringLiteral("XT-1"),
-                              QStringLiteral("远东物流"), -50);
-    const qint64 quote = document(QStringLiteral("Sales"), QStringLiteral("BJ-1"),
-                                  QStringLiteral("远东物流"), 80);
+    const qint64 b =
+        document(QStringLiteral("Sales"), QStringLiteral("XT-1"), QStringLiteral("远东物流"), -50);
+    const qint64 quote =
+        document(QStringLiteral("Sales"), QStringLiteral("BJ-1"), QStringLiteral("远东物流"), 80);
     CollectionInput in = selection(receivables(), {a, b, quote}, QString());
     in.parties = {QStringLiteral("宏达汽修"), QStringLiteral("远东物流")};
     in.shownTotal = 150; // the quotation was never listed
@@ -215,14 +216,13 @@ void TestCollections::depositAndChange_data()
     // Due: 300 + 500 = 800.
     QTest::newRow("exact, no deposit") << 0.0 << false << 800.0 << false << 0.0 << 1800.0 << false;
     QTest::newRow("overpaid, kept") << 20.0 << false << 900.0 << true << 120.0 << 1800.0 << false;
-    QTest::newRow("overpaid, change") << 20.0 << false << 900.0 << false << 20.0 << 1800.0
-                                      << false;
-    QTest::newRow("deposit exactly due") << 800.0 << true << 800.0 << false << 0.0 << 1800.0
-                                         << false;
-    QTest::newRow("deposit above due, kept") << 1000.0 << true << 800.0 << true << 200.0 << 1800.0
-                                             << false;
-    QTest::newRow("deposit above due, change") << 1000.0 << true << 800.0 << false << 0.0
-                                               << 1800.0 << false;
+    QTest::newRow("overpaid, change") << 20.0 << false << 900.0 << false << 20.0 << 1800.0 << false;
+    QTest::newRow("deposit exactly due")
+        << 800.0 << true << 800.0 << false << 0.0 << 1800.0 << false;
+    QTest::newRow("deposit above due, kept")
+        << 1000.0 << true << 800.0 << true << 200.0 << 1800.0 << false;
+    QTest::newRow("deposit above due, change")
+        << 1000.0 << true << 800.0 << false << 0.0 << 1800.0 << false;
     QTest::newRow("deposit short") << 500.0 << true << 800.0 << false << 500.0 << 1000.0 << true;
 }
 
@@ -256,9 +256,9 @@ void TestCollections::depositAndChange()
     }
     QCOMPARE(r->kind, CollectionOutcome::Kind::Done);
     QCOMPARE(owed(receivables(), a) + owed(receivables(), b), 0.0);
-    QCOMPARE(value(m_db, QStringLiteral("SELECT yck FROM Customer WHERE khmc = ?"), {name})
-                 .toDouble(),
-             depositAfter);
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT yck FROM Customer WHERE khmc = ?"), {name}).toDouble(),
+        depositAfter);
     QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), cash);
     QCOMPARE(value(m_db, QStringLiteral("SELECT C_bcjk_hj FROM Sale_M_History")).toDouble(), 800.0);
 }
@@ -298,7 +298,8 @@ void TestCollections::failureChangesNothing()
     QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE Customer SET yck = 100 WHERE khmc = ?"), {name})
                 .ok());
     const qint64 a = document(QStringLiteral("Sales"), QStringLiteral("XS-1"), name, 300);
-    const qint64 b = document(QStringLiteral("Sales"), QStringLiteral("XS-2"), QStringLiteral("远东物流"), 50);
+    const qint64 b =
+        document(QStringLiteral("Sales"), QStringLiteral("XS-2"), QStringLiteral("远东物流"), 50);
     const QStringList before = snapshot();
     // An account that does not exist fails the booking half-way: nothing stays.
     ManualInput in;

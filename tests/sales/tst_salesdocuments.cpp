@@ -214,8 +214,20 @@ void TestSalesDocuments::quotationImportedIntoSale()
         d->query(QStringLiteral("SELECT bj_bs FROM Sales WHERE zvcode = ?"), {quote}).toString(),
         QStringLiteral("1"));
 
-    // Settled, the sale takes its 4 pieces out of stock.
-    QVERIFY(settle(QStringLiteral("TForm_xs_xsd_js")));
+    // Settled with a chase date, the sale takes its 4 pieces out of stock.
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->window(QStringLiteral("TForm_xs_xsd_js")));
+    QVERIFY(d->press(QStringLiteral("SpeedButton1")));
+    QVERIFY(d->window(QStringLiteral("TForm_xs_hkrq")));
+    QVERIFY(d->press(QStringLiteral("But_sdrq")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_hkrq")); }));
+    QVERIFY(backTo(QStringLiteral("TForm_xs_xsd_js")));
+    QVERIFY(d->press(QStringLiteral("But_js")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_xs_xsd_js")); }));
+    QVERIFY(backTo(QStringLiteral("TForm_xs_xsd")));
+    QCOMPARE(
+        d->query(QStringLiteral("SELECT hkrq_bs FROM Sales WHERE zvcode = ?"), {sale}).toString(),
+        QStringLiteral("1"));
     QCOMPARE(stockOf(pads), 16.0);
     QCOMPARE(
         d->query(QStringLiteral("SELECT kd_bs FROM Sales WHERE zvcode = ?"), {sale}).toString(),

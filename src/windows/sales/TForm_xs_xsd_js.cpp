@@ -1,9 +1,11 @@
 #include "TForm_xs_xsd_js.h"
 
 #include "DatabaseError.h"
+#include "Modal.h"
 #include "PrintJobs.h"
 #include "SalesDocumentWindow.h"
 #include "Session.h"
+#include "TForm_xs_hkrq.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -43,8 +45,9 @@ TForm_xs_xsd_js::TForm_xs_xsd_js(Session &session, SalesDocumentWindow &window, 
     repayment->setObjectName(QStringLiteral("SpeedButton1"));
     repayment->setToolTip(QStringLiteral("设置[还款日期]"));
     repayment->setVisible(window.windowKind().repaymentDate);
-    // The repayment-date dialog is not part of the program yet.
-    repayment->setEnabled(false);
+    connect(repayment, &QPushButton::clicked, this, [this] {
+        openModal(new TForm_xs_hkrq(m_session, m_window.documentNumber(), {}, this));
+    });
     m_buttonRow->insertWidget(2, repayment);
 }
 
