@@ -71,6 +71,17 @@ QString oppositeSigns()
 }
 } // namespace collectnotice
 
+Result<double> customer_deposit(const QSqlDatabase &db, const Globals &g, const QString &khmc)
+{
+    auto q = sql::scalar(db,
+                         QStringLiteral("SELECT yck FROM Customer WHERE khmc = ? AND oper_zv = ? "
+                                        "ORDER BY id"),
+                         {khmc, g.ShopCode});
+    if (!q)
+        return Result<double>::failure(q.error());
+    return q->isValid() ? dialect::round2(q->toDouble()) : 0.0;
+}
+
 // --- allocation -------------------------------------------------------------------------------
 
 Result<Allocation> allocate_payment(const QList<OwedDocument> &documents, double bcfk,

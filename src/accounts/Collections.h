@@ -120,6 +120,10 @@ Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Gl
 Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals &globals,
                                            const MoneySide &side, const ManualInput &input);
 
+// The deposit (yck) of customer `khmc`; 0 when there is no such customer.
+Result<double> customer_deposit(const QSqlDatabase &db, const Globals &globals,
+                                const QString &khmc);
+
 namespace collectnotice {
 // "不同客户不能在一起手工结款！" / "不同供应商不能在一起手工付款！"
 QString mixedParties(const MoneySide &side);

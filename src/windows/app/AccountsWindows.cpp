@@ -1,5 +1,6 @@
 #include "Windows.h"
 
+#include "CollectionWindow.h"
 #include "TForm_zw_jxsh_jhsh.h"
 #include "TForm_zw_jxsh_xssh.h"
 #include "WindowTable.h"
@@ -8,6 +9,12 @@
 // every pending document listed at once) as the payload.
 void register_accounts_windows(WindowTable &table)
 {
+    table.add(QStringLiteral("ZW_A_1"), [](const WindowContext &c) -> QDialog * {
+        return new CollectionWindow(c.session, receivables_window(), c.parent);
+    });
+    table.add(QStringLiteral("ZW_B_1"), [](const WindowContext &c) -> QDialog * {
+        return new CollectionWindow(c.session, payables_window(), c.parent);
+    });
     table.add(QStringLiteral("ZW_C_1"), [](const WindowContext &c) -> QDialog * {
         return new TForm_zw_jxsh_xssh(c.session, c.payload.toBool(), c.parent);
     });

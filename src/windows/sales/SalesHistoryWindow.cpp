@@ -302,7 +302,7 @@ SalesHistoryWindow::SalesHistoryWindow(Session &session, SalesList list,
     }
     m_cost->setParent(this);
 
-    prefill(request.pjbm, request.pjmc, QString());
+    prefill(request.pjbm, request.pjmc, request.number);
     if (!request.khmc.isEmpty())
         m_party->setText(request.khmc);
     if (request.atOnce)

@@ -26,6 +26,7 @@ struct SalesListRequest
     QString kind;
     QString caption;
     QString pjbm, pjmc, khmc;
+    QString number;          // a document handed over (its lines, over all dates)
     bool atOnce = false;     // search as soon as the window shows (over all dates)
     bool quotations = false; // the part history lists quotations too ("报价" ticked)
     // Whether the calling window showed cost prices; nothing when not called from one.

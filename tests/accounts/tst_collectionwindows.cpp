@@ -1,0 +1,190 @@
+#include "CollectionWindow.h"
+#include "Driver.h"
+#include "FooterGrid.h"
+#include "Globals.h"
+#include "MoneyEdit.h"
+#include "PinyinComboBox.h"
+#include "Session.h"
+#include "TestDb.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+
+// The receivables and payables windows driven as a clerk would: select documents, collect part
+// of them by hand with a discount, the rest automatically, and pay a supplier.
+class TestCollectionWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void collectFromACustomer();
+    void payASupplier();
+
+private:
+    void document(const QString &table, const QString &number, const QString &party, double due);
+    bool select(const QString &gridName, int row);
+    bool backTo(const QString &window);
+    double value(const QString &statement, const QVariantList &values = {})
+    {
+        return d->query(statement, values).toDouble();
+    }
+
+    std::unique_ptr<Driver> d;
+};
+
+void TestCollectionWindows::init()
+{
+    d = std::make_unique<Driver>();
+    QVERIFY2(d->ready(), qPrintable(d->setupError()));
+    QVERIFY(d->login());
+    const QString shop = d->globals().ShopCode;
+    QVERIFY(d->exec(QStringLiteral("DELETE FROM DataDictionary")));
+    QVERIFY(
+        d->exec(QStringLiteral("INSERT INTO DataDictionary (lb, mc, bs, mr, szzh, zmje, oper_zv) "
+                               "VALUES ('付款方式', '现金', '1', '1', '现金帐户', 0, ?), "
+                               "('收支帐户', '现金帐户', '', '', '', 1000, ?)"),
+                {shop, shop}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO StaffInformation (ygxm, cny_bs, yxx_bs, oper_zv) "
+                                   "VALUES ('李会计', '1', '1', ?)"),
+                    {shop}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, khdm, yck, oper_zv) "
+                                   "VALUES ('宏达汽修', 'HDQX', 'K1', 0, ?)"),
+                    {shop}));
+}
+
+void TestCollectionWindows::cleanup()
+{
+    d.reset();
+}
+
+void TestCollectionWindows::document(const QString &table, const QString &number,
+                                     const QString &party, double due)
+{
+    const QString date = d->globals().today().toString(QStringLiteral("yyyy-MM-dd"));
+    if (table == u"Sales")
+        QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, "
+                                       "C_xsje, C_ysf, C_yh, C_ysje, oper_zv) VALUES (?, '0', "
+                                       "'4', ?, ?, ?, 0, 0, 0, ?)"),
+                        {number, date, party, due, d->globals().ShopCode}));
+    else
+        QVERIFY(d->exec(QStringLiteral("INSERT INTO Storage (zvcode, bs, kd_bs, zvdate, gysmc, "
+                                       "pjje, yf_je, yh_je, yifuje, oper_zv) VALUES (?, '0', "
+                                       "'4', ?, ?, ?, 0, 0, 0, ?)"),
+                        {number, date, party, due, d->globals().ShopCode}));
+}
+
+bool TestCollectionWindows::select(const QString &gridName, int row)
+{
+    auto *g = d->find<FooterGrid>(gridName);
+    if (!g || row >= g->rowCount())
+        return false;
+    g->setCurrentRow(row);
+    return d->key(gridName, Qt::Key_Space);
+}
+
+bool TestCollectionWindows::backTo(const QString &window)
+{
+    QWidget *w = d->window(window);
+    if (!w)
+        return false;
+    w->activateWindow();
+    return d->waitFor([w] { return QApplication::activeWindow() == w; });
+}
+
+void TestCollectionWindows::collectFromACustomer()
+{
+    document(QStringLiteral("Sales"), QStringLiteral("XS-20261201-001"), QStringLiteral("宏达汽修"),
+             300);
+    document(QStringLiteral("Sales"), QStringLiteral("XS-20261201-002"), QStringLiteral("宏达汽修"),
+             500);
+    document(QStringLiteral("Sales"), QStringLiteral("BJ-20261201-001"), QStringLiteral("宏达汽修"),
+             90);
+    QVERIFY(d->open(QStringLiteral("ZW_A_1")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yszk_sk")));
+    auto *g = d->find<FooterGrid>(QStringLiteral("DBGrid_sk"));
+    QCOMPARE(g->rowCount(), 2); // the quotation carries nothing
+    QCOMPARE(g->footerText(QStringLiteral("C_sq")), QStringLiteral("800.00"));
+
+    // Nothing selected: the manual collection says so.
+    QVERIFY(d->press(QStringLiteral("Btn2")));
+    QVERIFY(d->expectNotice(QStringLiteral("请先选择您要结款的单据！")));
+
+    QVERIFY(select(QStringLiteral("DBGrid_sk"), 1));
+    QVERIFY(select(QStringLiteral("DBGrid_sk"), 0));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("selectedCount"))->text(), QStringLiteral("2"));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("selectedSum"))->text(), QStringLiteral("800.00"));
+    QCOMPARE(g->value(0, QStringLiteral("selected")).toString(), QStringLiteral("√"));
+
+    // 400 by hand with a discount of 20: the oldest document is paid with the discount.
+    QVERIFY(d->press(QStringLiteral("Btn2")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yszk_sk_sgsk")));
+    QVERIFY(d->type(QStringLiteral("yh_je"), QStringLiteral("20")));
+    QVERIFY(d->key(QStringLiteral("yh_je"), Qt::Key_Return));
+    QCOMPARE(d->find<MoneyEdit>(QStringLiteral("yfje"))->value(), 780.0);
+    QVERIFY(d->type(QStringLiteral("bcfk"), QStringLiteral("400")));
+    QVERIFY(d->key(QStringLiteral("bcfk"), Qt::Key_Return));
+    QVERIFY(d->press(QStringLiteral("But_sk")));
+    QVERIFY(d->expectNotice(QStringLiteral("【付款方式】不能为空！")));
+    d->find<PinyinComboBox>(QStringLiteral("fkfs"))->setText(QStringLiteral("现金"));
+    Q_EMIT d->find<PinyinComboBox>(QStringLiteral("fkfs"))->itemChosen(QStringLiteral("现金"));
+    QCOMPARE(d->find<PinyinComboBox>(QStringLiteral("szzh"))->text(), QStringLiteral("现金帐户"));
+    d->find<PinyinComboBox>(QStringLiteral("skr"))->setText(QStringLiteral("李会计"));
+    d->answer(QStringLiteral("本次结款【￥400.00】您确定要结款吗？"), true);
+    QVERIFY(d->press(QStringLiteral("But_sk")));
+    QVERIFY(d->expectNotice(QStringLiteral("手工结款成功！")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_zw_yszk_sk_sgsk")); }));
+    QVERIFY(backTo(QStringLiteral("TForm_zw_yszk_sk")));
+    QCOMPARE(value(QStringLiteral("SELECT C_sq FROM Sales WHERE zvcode = 'XS-20261201-001'")), 0.0);
+    QCOMPARE(value(QStringLiteral("SELECT C_sq FROM Sales WHERE zvcode = 'XS-20261201-002'")),
+             380.0);
+    QCOMPARE(value(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'")),
+             1400.0);
+    QCOMPARE(value(QStringLiteral("SELECT zcje FROM IncomeExpend")), 20.0);
+
+    // The rest automatically.
+    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(d->find<QLabel>(QStringLiteral("selectedCount"))->text(), QStringLiteral("0"));
+    QVERIFY(select(QStringLiteral("DBGrid_sk"), 0));
+    QVERIFY(d->press(QStringLiteral("Btn1")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yszk_sk_zdsk")));
+    QCOMPARE(d->find<MoneyEdit>(QStringLiteral("skje"))->value(), 380.0);
+    d->find<PinyinComboBox>(QStringLiteral("szzh"))->setText(QStringLiteral("现金帐户"));
+    QVERIFY(d->press(QStringLiteral("But_sk")));
+    QVERIFY(d->expectNotice(QStringLiteral("自动结款成功！")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_zw_yszk_sk_zdsk")); }));
+    QCOMPARE(g->rowCount(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'")),
+             1780.0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Sale_M_History")), 2.0);
+}
+
+void TestCollectionWindows::payASupplier()
+{
+    document(QStringLiteral("Storage"), QStringLiteral("RK-20261201-001"),
+             QStringLiteral("华南配件"), 100);
+    document(QStringLiteral("Storage"), QStringLiteral("RK-20261201-002"),
+             QStringLiteral("华南配件"), 250);
+    QVERIFY(d->open(QStringLiteral("ZW_B_1")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yfzk_fk")));
+    QVERIFY(!d->find<QWidget>(QStringLiteral("But_cwd")));
+    auto *g = d->find<FooterGrid>(QStringLiteral("DBGrid_fk"));
+    QCOMPARE(g->rowCount(), 2);
+    QVERIFY(d->press(QStringLiteral("C_all")));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("selectedSum"))->text(), QStringLiteral("350.00"));
+    QVERIFY(d->press(QStringLiteral("Btn1")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yfzk_fk_zdfk")));
+    d->find<PinyinComboBox>(QStringLiteral("szzh"))->setText(QStringLiteral("现金帐户"));
+    QVERIFY(d->press(QStringLiteral("But_sk")));
+    QVERIFY(d->expectNotice(QStringLiteral("自动付款成功！")));
+    QVERIFY(d->waitFor([this] { return !d->window(QStringLiteral("TForm_zw_yfzk_fk_zdfk")); }));
+    QCOMPARE(g->rowCount(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'")), 650.0);
+    QCOMPARE(value(QStringLiteral("SELECT C_bcjk_hj FROM Storage_M_History")), 350.0);
+}
+
+SHOP_DB_TEST_MAIN(TestCollectionWindows)
+#include "tst_collectionwindows.moc"
