@@ -23,6 +23,7 @@ private Q_SLOTS:
 
     void collectFromACustomer();
     void payASupplier();
+    void debtLists();
 
 private:
     void document(const QString &table, const QString &number, const QString &party, double due);
@@ -184,6 +185,34 @@ void TestCollectionWindows::payASupplier()
     QCOMPARE(g->rowCount(), 0);
     QCOMPARE(value(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'")), 650.0);
     QCOMPARE(value(QStringLiteral("SELECT C_bcjk_hj FROM Storage_M_History")), 350.0);
+}
+
+void TestCollectionWindows::debtLists()
+{
+    document(QStringLiteral("Sales"), QStringLiteral("XS-20261201-001"), QStringLiteral("宏达汽修"),
+             300);
+    document(QStringLiteral("Sales"), QStringLiteral("XT-20261201-001"), QStringLiteral("宏达汽修"),
+             -50);
+    document(QStringLiteral("Sales"), QStringLiteral("BJ-20261201-001"), QStringLiteral("宏达汽修"),
+             90);
+    QVERIFY(d->open(QStringLiteral("ZW_A_3")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yszk_qkqd")));
+    auto *g = d->find<FooterGrid>(QStringLiteral("GridEh"));
+    QCOMPARE(g->rowCount(), 2); // searched at once; quotations never owe
+    QCOMPARE(g->footerText(QStringLiteral("C_sq")), QStringLiteral("250.00"));
+    QVERIFY(d->press(QStringLiteral("kind_XT")));
+    QVERIFY(d->key(QStringLiteral("TForm_zw_yszk_qkqd"), Qt::Key_F1));
+    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(g->footerText(QStringLiteral("C_sq")), QStringLiteral("300.00"));
+    QVERIFY(d->key(QStringLiteral("TForm_zw_yszk_qkqd"), Qt::Key_Escape));
+
+    document(QStringLiteral("Storage"), QStringLiteral("RK-20261201-001"),
+             QStringLiteral("华南配件"), 100);
+    document(QStringLiteral("Storage"), QStringLiteral("DH-20261201-001"),
+             QStringLiteral("华南配件"), 70);
+    QVERIFY(d->open(QStringLiteral("ZW_B_3")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yfzk_fkqd")));
+    QCOMPARE(d->find<FooterGrid>(QStringLiteral("GridEh"))->rowCount(), 1);
 }
 
 SHOP_DB_TEST_MAIN(TestCollectionWindows)

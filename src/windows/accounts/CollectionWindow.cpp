@@ -84,21 +84,21 @@ ListWindowSetup setupOf(const CollectionWindowKind &k)
     setup.caption = k.caption;
     setup.gridName = k.gridName;
     setup.templateName = k.listTemplate;
-    setup.columns = {GridColumn("selected", "选择", 5).label(QStringLiteral("合计")),
-                     GridColumn("zvdate", "业务日期", 10).count(),
-                     GridColumn(QStringLiteral("zvtime"),
-                                customers ? QStringLiteral("时间") : QStringLiteral("日期"), 8),
-                     GridColumn("zvcode", "业务单号", 16),
-                     GridColumn(s.partyColumn,
-                                customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"),
-                                21),
-                     GridColumn(s.dueColumn, k.dueTitle, 11).money().sum(),
-                     GridColumn(s.paidColumn, k.paidTitle, 11).money().sum(),
-                     GridColumn(s.owedColumn, QStringLiteral("尚欠金额"), 11).money().sum(),
-                     GridColumn("fkfs", "付款方式", 10),
-                     GridColumn("fplx", "发票类型", 12),
-                     GridColumn("ywy", "业务员", 10),
-                     GridColumn("djbz", "单据备注", 28)};
+    setup.columns = {
+        GridColumn("selected", "选择", 5).label(QStringLiteral("合计")),
+        GridColumn("zvdate", "业务日期", 10).count(),
+        GridColumn(QStringLiteral("zvtime"),
+                   customers ? QStringLiteral("时间") : QStringLiteral("日期"), 8),
+        GridColumn("zvcode", "业务单号", 16),
+        GridColumn(s.partyColumn,
+                   customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"), 21),
+        GridColumn(s.dueColumn, k.dueTitle, 11).money().sum(),
+        GridColumn(s.paidColumn, k.paidTitle, 11).money().sum(),
+        GridColumn(s.owedColumn, QStringLiteral("尚欠金额"), 11).money().sum(),
+        GridColumn("fkfs", "付款方式", 10),
+        GridColumn("fplx", "发票类型", 12),
+        GridColumn("ywy", "业务员", 10),
+        GridColumn("djbz", "单据备注", 28)};
     return setup;
 }
 
@@ -118,8 +118,10 @@ CollectionWindow::CollectionWindow(Session &session, const CollectionWindowKind 
     const MoneySide &side = *kind.side;
     m_party = addPartyFilter(kind.partyLabel, side.partyColumn, kind.partyTable);
     addLineFilter(QStringLiteral("业务单号:"), QStringLiteral("zvcode"));
-    addChoiceFilter(QStringLiteral("付款方式:"), QStringLiteral("fkfs"), QStringLiteral("付款方式"));
-    addChoiceFilter(QStringLiteral("发票类型:"), QStringLiteral("fplx"), QStringLiteral("发票类型"));
+    addChoiceFilter(QStringLiteral("付款方式:"), QStringLiteral("fkfs"),
+                    QStringLiteral("付款方式"));
+    addChoiceFilter(QStringLiteral("发票类型:"), QStringLiteral("fplx"),
+                    QStringLiteral("发票类型"));
     addLineFilter(QStringLiteral("制单员:"), QStringLiteral("zdy"));
     addLineFilter(QStringLiteral("业务员:"), QStringLiteral("ywy"));
     m_dates = addDateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"));
@@ -315,10 +317,11 @@ void CollectionWindow::printDocument(bool finance)
 {
     if (!grid()->hasRows() || grid()->currentRow() < 0)
         return;
-    report::print_document(session(),
-                           m_kind.side->side == PartySide::Customer ? report::DocumentSide::Sales
-                                                                     : report::DocumentSide::Purchase,
-                           grid()->currentValue(QStringLiteral("zvcode")).toString(), finance, this);
+    report::print_document(
+        session(),
+        m_kind.side->side == PartySide::Customer ? report::DocumentSide::Sales
+                                                 : report::DocumentSide::Purchase,
+        grid()->currentValue(QStringLiteral("zvcode")).toString(), finance, this);
 }
 
 void CollectionWindow::printList()
@@ -393,8 +396,7 @@ CollectionDialog::CollectionDialog(Session &session, CollectionWindow &window, b
             auto deposit =
                 customer_deposit(session.db(), session.globals(), m_input.parties.value(0));
             m_deposit = database_ok(deposit) ? *deposit : 0.0;
-            depositLabel->setText(QStringLiteral("总额:") +
-                                  QString::number(m_deposit, 'f', 2));
+            depositLabel->setText(QStringLiteral("总额:") + QString::number(m_deposit, 'f', 2));
             auto *row = new QHBoxLayout;
             row->addWidget(m_useDeposit);
             row->addWidget(depositLabel);
@@ -498,7 +500,8 @@ void CollectionDialog::collect()
             reject();
             return;
         }
-        msg::notice(customers ? QStringLiteral("自动结款成功！") : QStringLiteral("自动付款成功！"));
+        msg::notice(customers ? QStringLiteral("自动结款成功！")
+                              : QStringLiteral("自动付款成功！"));
         m_window.collected();
         accept();
         return;
@@ -536,10 +539,10 @@ bool CollectionDialog::collectManually(CollectionInput base)
         return false;
     }
     const QString amount = QStringLiteral("￥") + QString::number(in.bcfk, 'f', 2);
-    if (!msg::confirm(customers ? QStringLiteral("本次结款【") + amount +
-                                      QStringLiteral("】您确定要结款吗？")
-                                : QStringLiteral("本次付款【") + amount +
-                                      QStringLiteral("】您确定要付款吗？")))
+    if (!msg::confirm(
+            customers
+                ? QStringLiteral("本次结款【") + amount + QStringLiteral("】您确定要结款吗？")
+                : QStringLiteral("本次付款【") + amount + QStringLiteral("】您确定要付款吗？")))
         return false;
     // More tendered than due: keep the excess as deposit or hand it out as change.
     const double tendered = in.useDeposit ? m_deposit : in.bcfk;
@@ -565,4 +568,126 @@ bool CollectionDialog::collectManually(CollectionInput base)
     msg::notice(customers ? QStringLiteral("手工结款成功！") : QStringLiteral("手工付款成功！"));
     m_window.collected();
     return true;
+}
+
+// --- the debt lists ------------------------------------------------------------------------------
+
+namespace {
+
+ListWindowSetup debtSetupOf(const MoneySide &side)
+{
+    const bool customers = side.side == PartySide::Customer;
+    ListWindowSetup s;
+    s.className =
+        customers ? QStringLiteral("TForm_zw_yszk_qkqd") : QStringLiteral("TForm_zw_yfzk_fkqd");
+    s.caption = customers ? QStringLiteral("欠款清单(应收款)") : QStringLiteral("付款清单(应付款)");
+    s.templateName = customers ? QStringLiteral("xsqd_qk") : QStringLiteral("jhqd_qk");
+    s.columns = {GridColumn("zvdate", "业务日期").label(QStringLiteral("合计")),
+                 GridColumn("zvtime", "时间", 8).count(),
+                 GridColumn("zvcode", "业务单号", 16),
+                 GridColumn(side.partyColumn, "客户名称", 18),
+                 GridColumn(customers ? QStringLiteral("lxdh") : QStringLiteral("dh"),
+                            QStringLiteral("联系电话"), 12),
+                 GridColumn(side.dueColumn,
+                            customers ? QStringLiteral("结算金额") : QStringLiteral("应付金额"))
+                     .money()
+                     .sum(),
+                 GridColumn(side.paidColumn,
+                            customers ? QStringLiteral("己收金额") : QStringLiteral("己付金额"))
+                     .money()
+                     .sum(),
+                 GridColumn(side.owedColumn, QStringLiteral("尚欠金额")).money().sum(),
+                 GridColumn("fkfs", "付款方式"),
+                 GridColumn("fplx", "发票类型"),
+                 GridColumn("ywy", "业务员")};
+    if (customers)
+        s.columns << GridColumn("hkrq", "追款日期");
+    s.columns << GridColumn("djbz", "单据备注", 24);
+    return s;
+}
+
+} // namespace
+
+DebtListWindow::DebtListWindow(Session &session, const MoneySide &side, QWidget *parent)
+    : DocumentListWindow(session, debtSetupOf(side), parent), m_side(side)
+{
+    const bool customers = side.side == PartySide::Customer;
+    m_party = addPartyFilter(customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"),
+                             side.partyColumn,
+                             customers ? QStringLiteral("Customer") : QStringLiteral("Supplier"));
+    addLineFilter(QStringLiteral("业务单号:"), QStringLiteral("zvcode"));
+    addChoiceFilter(QStringLiteral("付款方式:"), QStringLiteral("fkfs"),
+                    QStringLiteral("付款方式"));
+    addChoiceFilter(QStringLiteral("发票类型:"), QStringLiteral("fplx"),
+                    QStringLiteral("发票类型"));
+    addLineFilter(QStringLiteral("制单员:"), QStringLiteral("zdy"));
+    addLineFilter(QStringLiteral("业务员:"), QStringLiteral("ywy"));
+    m_dates = addDateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"));
+    const QDate today = session.globals().today();
+    m_dates->setDefaults(today.addMonths(-1), true, today, true);
+    const QList<std::pair<QString, QString>> kinds =
+        customers
+            ? QList<std::pair<QString, QString>>{{QStringLiteral("XS"), QStringLiteral("销售")},
+                                                 {QStringLiteral("YS"), QStringLiteral("预售")},
+                                                 {QStringLiteral("DB"), QStringLiteral("调拨")},
+                                                 {QStringLiteral("XT"), QStringLiteral("退货")}}
+            : QList<std::pair<QString, QString>>{{QStringLiteral("RK"), QStringLiteral("入库")},
+                                                 {QStringLiteral("RD"), QStringLiteral("调拨")},
+                                                 {QStringLiteral("RT"), QStringLiteral("退货")}};
+    addKindBoxes(
+        kinds, [](const QString &) { return true; }, QStringLiteral("选择统计类别:"));
+    addButton(customers ? QStringLiteral("销售明细") : QStringLiteral("进货明细"),
+              QStringLiteral("But_mx"), [this] { openDetail(); });
+    addExportButton();
+    addPrintButton();
+    addExactMatchItem();
+    addDesignItem(QStringLiteral("2.设计报表"), setup().templateName);
+    addToggleItem(QStringLiteral("3.连续纸打印"), false)->setVisible(false);
+    addShortcutItem(QStringLiteral("3.常用快捷键"));
+    addCloseItem(QStringLiteral("4.关闭 (Esc)"));
+    searchWhenShown(false);
+}
+
+std::optional<ListQuery> DebtListWindow::buildQuery()
+{
+    SqlFilter f(engineOf(session().db()));
+    f.add(open_documents_condition(m_side), {session().globals().ShopCode});
+    if (!addTickedKinds(f))
+        return std::nullopt;
+    if (const QString party = m_party->text().trimmed(); !party.isEmpty())
+        addTextFilter(f, {m_side.partyColumn, m_side.partyColumn + QStringLiteral("_jm")}, party);
+    addBarFilters(f);
+    m_dates->addTo(f, QStringLiteral("zvdate"));
+    return ListQuery{QStringLiteral("SELECT ") + selectList({QStringLiteral("id")}) +
+                         QStringLiteral(" FROM ") + m_side.headerTable + f.where() +
+                         QStringLiteral(" ORDER BY id DESC"),
+                     f.values()};
+}
+
+void DebtListWindow::openDetail()
+{
+    if (!grid()->hasRows() || grid()->currentRow() < 0)
+        return;
+    const QString number = grid()->currentValue(QStringLiteral("zvcode")).toString();
+    if (m_side.side == PartySide::Customer) {
+        SalesListRequest r;
+        r.number = number;
+        r.atOnce = true;
+        openModal(new SalesHistoryWindow(session(), SalesList::PartHistory, r, this));
+    } else {
+        PurchaseListRequest r;
+        r.number = number;
+        r.atOnce = true;
+        openModal(new PurchaseHistoryWindow(session(), PurchaseList::PartHistory, r, this));
+    }
+}
+
+void DebtListWindow::printList()
+{
+    if (!grid()->isOpen() || !grid()->hasRows())
+        return;
+    report::print_list(session(), setup().templateName, *grid(),
+                       m_side.side == PartySide::Customer ? QStringLiteral("应收款(欠款)清单")
+                                                          : QStringLiteral("应付款(欠款)清单"),
+                       this);
 }

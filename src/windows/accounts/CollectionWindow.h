@@ -15,17 +15,17 @@ class QLineEdit;
 struct CollectionWindowKind
 {
     const MoneySide *side = nullptr;
-    QString className, caption;       // "TForm_zw_yszk_sk" "应收帐款(收款)"
-    QString partyLabel, partyTable;   // "客户名称:" "Customer"
-    QString gridName;                 // "DBGrid_sk"
-    QString dueTitle, paidTitle;      // "结算金额" "己收金额"
-    QString totalLabel;               // "收款总额："
+    QString className, caption;            // "TForm_zw_yszk_sk" "应收帐款(收款)"
+    QString partyLabel, partyTable;        // "客户名称:" "Customer"
+    QString gridName;                      // "DBGrid_sk"
+    QString dueTitle, paidTitle;           // "结算金额" "己收金额"
+    QString totalLabel;                    // "收款总额："
     QString automaticButton, manualButton; // "自动收款" "手工收款"
     QString automaticDialog, manualDialog; // "TForm_zw_yszk_sk_zdsk" ...
-    QString verb;                     // "收款" / "付款": the dialogs' words
-    QString listTemplate, listTitle;  // "xsqd_qk" "应收款(欠款)清单"
-    bool financePrint = true;         // "打印财务单"
-    bool deposits = true;             // the manual dialog's deposit
+    QString verb;                          // "收款" / "付款": the dialogs' words
+    QString listTemplate, listTitle;       // "xsqd_qk" "应收款(欠款)清单"
+    bool financePrint = true;              // "打印财务单"
+    bool deposits = true;                  // the manual dialog's deposit
 };
 
 const CollectionWindowKind &receivables_window();
@@ -108,4 +108,24 @@ private:
     QDateEdit *m_date;
     PinyinComboBox *m_receiver;
     QLineEdit *m_remark;
+};
+
+// The debt lists: "欠款清单(应收款)" of the documents customers still owe, and
+// "付款清单(应付款)" of what the shop still owes its suppliers, by the kinds ticked.
+class DebtListWindow : public DocumentListWindow
+{
+    Q_OBJECT
+public:
+    DebtListWindow(Session &session, const MoneySide &side, QWidget *parent = nullptr);
+
+    void printList() override;
+
+protected:
+    std::optional<ListQuery> buildQuery() override;
+
+private:
+    void openDetail();
+
+    const MoneySide &m_side;
+    DropDownSearch *m_party;
 };

@@ -15,6 +15,12 @@ void register_accounts_windows(WindowTable &table)
     table.add(QStringLiteral("ZW_B_1"), [](const WindowContext &c) -> QDialog * {
         return new CollectionWindow(c.session, payables_window(), c.parent);
     });
+    table.add(QStringLiteral("ZW_A_3"), [](const WindowContext &c) -> QDialog * {
+        return new DebtListWindow(c.session, receivables(), c.parent);
+    });
+    table.add(QStringLiteral("ZW_B_3"), [](const WindowContext &c) -> QDialog * {
+        return new DebtListWindow(c.session, payables(), c.parent);
+    });
     table.add(QStringLiteral("ZW_C_1"), [](const WindowContext &c) -> QDialog * {
         return new TForm_zw_jxsh_xssh(c.session, c.payload.toBool(), c.parent);
     });

@@ -60,10 +60,11 @@ DropDownSearch *DocumentListWindow::addPartyFilter(const QString &label, const Q
 }
 
 void DocumentListWindow::addKindBoxes(const QList<std::pair<QString, QString>> &kinds,
-                                      const std::function<bool(const QString &)> &ticked)
+                                      const std::function<bool(const QString &)> &ticked,
+                                      const QString &captionText)
 {
     auto *row = new QHBoxLayout;
-    auto *caption = new KindCaption(QStringLiteral("选择查询类别:"), [this] {
+    auto *caption = new KindCaption(captionText, [this] {
         for (QCheckBox *box : std::as_const(m_kinds))
             box->setChecked(true);
     });

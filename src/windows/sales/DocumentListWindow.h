@@ -28,7 +28,8 @@ protected:
     // "选择查询类别:" with one box per kind (prefix, caption) above the grid, ticked as `ticked`
     // says; a double click on the caption ticks them all.
     void addKindBoxes(const QList<std::pair<QString, QString>> &kinds,
-                      const std::function<bool(const QString &)> &ticked);
+                      const std::function<bool(const QString &)> &ticked,
+                      const QString &caption = QStringLiteral("选择查询类别:"));
     QCheckBox *kindBox(const QString &prefix) const { return m_kinds.value(prefix); }
     // The number contains one of the ticked kinds; false (and the grid emptied) when none is.
     bool addTickedKinds(SqlFilter &filter);
