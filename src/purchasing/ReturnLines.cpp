@@ -3,6 +3,7 @@
 #include "Dialect.h"
 #include "Documents.h"
 #include "Globals.h"
+#include "LineRules.h"
 #include "Pinyin.h"
 #include "Posting.h"
 #include "Sql.h"
@@ -11,16 +12,13 @@
 namespace returnnotice {
 QString positiveQuantity()
 {
-    return QStringLiteral("退货时【数量】只能为负数！");
+    return return_positive_quantity();
 }
 QString disposalName(const QString &th_bs)
 {
-    if (th_bs == u"1")
-        return QStringLiteral("退回供应商/三包(不归库)");
-    if (th_bs == u"2")
-        return QStringLiteral("坏件(不归库)");
-    if (th_bs == u"3")
-        return QStringLiteral("残次(不归库)");
+    // The disposals out of stock are named as on the sales side.
+    if (th_bs == u"1" || th_bs == u"2" || th_bs == u"3")
+        return sales_disposal_name(th_bs);
     return QStringLiteral("归库(减少库存)");
 }
 } // namespace returnnotice

@@ -96,6 +96,50 @@ SalesLine sales_line_from_stock(const LineStock &stock, const LineEntry &entry)
     return line;
 }
 
+LineEntry line_entry_from_stock(const LineStock &s, double sl, double price)
+{
+    LineEntry e;
+    e.pjbm = s.pjbm;
+    e.pjmc = s.pjmc;
+    e.cx = s.cx;
+    e.cd = s.cd;
+    e.dw = s.dw;
+    e.pjgg = s.pjgg;
+    e.sl = sl;
+    e.xsdj = e.kddj = price;
+    return e;
+}
+
+LineEntry line_entry_of(const SalesLine &l)
+{
+    LineEntry e;
+    e.pjbm = l.pjbm;
+    e.pjmc = l.pjmc;
+    e.cx = l.cx;
+    e.cd = l.cd;
+    e.dw = l.dw;
+    e.pjgg = l.pjgg;
+    e.pjbz = l.pjbz;
+    e.sl = l.sl;
+    e.xsdj = l.xsdj;
+    e.kddj = l.kddj;
+    return e;
+}
+
+void line_take_entry(SalesLine &line, const LineEntry &entry)
+{
+    line.pjbm = entry.pjbm;
+    line.pjmc = entry.pjmc;
+    line.cx = entry.cx;
+    line.cd = entry.cd;
+    line.sl = entry.sl;
+    line.xsdj = entry.xsdj;
+    line.kddj = entry.kddj;
+    line.dw = entry.dw;
+    line.pjgg = entry.pjgg;
+    line.pjbz = entry.pjbz;
+}
+
 Result<std::optional<LoadedLine>> line_load(const QSqlDatabase &db, const Globals &g,
                                             const QString &number, qint64 id)
 {

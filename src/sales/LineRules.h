@@ -45,6 +45,14 @@ struct LineEntry
     double kddj = 0.0; // billing price
 };
 
+// What the add dialogs start with for a stock row: its part values, quantity `sl`, price `price`
+// as unit and billing price.
+LineEntry line_entry_from_stock(const LineStock &stock, double sl, double price);
+// What the edit dialogs start with for a line.
+LineEntry line_entry_of(const SalesLine &line);
+// The entered part values, quantity and prices written into `line`.
+void line_take_entry(SalesLine &line, const LineEntry &entry);
+
 // The line the add dialog writes: the entered part values, quantity and prices, and the stock
 // row's id, codes, category, models, warehouse, location, barcode, brand and cost.
 SalesLine sales_line_from_stock(const LineStock &stock, const LineEntry &entry);

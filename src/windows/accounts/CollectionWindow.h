@@ -2,14 +2,9 @@
 
 #include "Collections.h"
 #include "DocumentListWindow.h"
-#include "ShopDialog.h"
 
-class MoneyEdit;
-class PinyinComboBox;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 
 // The words, names and templates that tell the receivables window from the payables window.
 struct CollectionWindowKind
@@ -27,6 +22,10 @@ struct CollectionWindowKind
     bool financePrint = true;              // "打印财务单"
     bool deposits = true;                  // the manual dialog's deposit
 };
+
+// "单据明细" / "销售明细" / "进货明细" of a list of documents: the sales or purchase history of
+// its current document, searched at once over all dates.
+void open_document_history(ListWindow &list, const MoneySide &side);
 
 const CollectionWindowKind &receivables_window();
 const CollectionWindowKind &payables_window();
@@ -71,61 +70,4 @@ private:
     QLabel *m_sum;
     QCheckBox *m_all;
     bool m_unfiltered = true; // the first search lists everything
-};
-
-// The automatic and manual dialogs share their payment fields.
-class CollectionDialog : public ShopDialog
-{
-    Q_OBJECT
-public:
-    CollectionDialog(Session &session, CollectionWindow &window, bool manual,
-                     QWidget *parent = nullptr);
-
-protected:
-    void firstShow() override;
-
-private:
-    void methodChosen(const QString &method);
-    void rateChanged();
-    void discountChanged();
-    void depositToggled(bool used);
-    void collect();
-    bool collectManually(CollectionInput base);
-
-    Session &m_session;
-    CollectionWindow &m_window;
-    bool m_manual;
-    CollectionInput m_input;
-    double m_deposit = 0.0;
-    MoneyEdit *m_total;
-    MoneyEdit *m_rate = nullptr;
-    MoneyEdit *m_discount = nullptr;
-    MoneyEdit *m_due = nullptr;
-    MoneyEdit *m_paid = nullptr;
-    QCheckBox *m_useDeposit = nullptr;
-    PinyinComboBox *m_account;
-    PinyinComboBox *m_method;
-    QDateEdit *m_date;
-    PinyinComboBox *m_receiver;
-    QLineEdit *m_remark;
-};
-
-// The debt lists: "欠款清单(应收款)" of the documents customers still owe, and
-// "付款清单(应付款)" of what the shop still owes its suppliers, by the kinds ticked.
-class DebtListWindow : public DocumentListWindow
-{
-    Q_OBJECT
-public:
-    DebtListWindow(Session &session, const MoneySide &side, QWidget *parent = nullptr);
-
-    void printList() override;
-
-protected:
-    std::optional<ListQuery> buildQuery() override;
-
-private:
-    void openDetail();
-
-    const MoneySide &m_side;
-    DropDownSearch *m_party;
 };

@@ -1,6 +1,7 @@
 #include "Windows.h"
 
 #include "CollectionWindow.h"
+#include "DebtListWindow.h"
 #include "TForm_zw_jxsh_jhsh.h"
 #include "TForm_zw_jxsh_xssh.h"
 #include "WindowTable.h"

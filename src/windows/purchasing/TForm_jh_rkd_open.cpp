@@ -5,6 +5,7 @@
 #include "FooterGrid.h"
 #include "Messages.h"
 #include "Modal.h"
+#include "OpenDialogParts.h"
 #include "OrderImport.h"
 #include "PurchaseDocumentHost.h"
 #include "ReservationIntakePage.h"
@@ -30,38 +31,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace dialogparts;
+
 namespace {
-
-QLineEdit *named(const QString &name, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton *pushButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-// The search boxes of a page: supplier, number and the two dates (ticked, yesterday and today).
-QGridLayout *searchBoxes(QLineEdit *supplier, QLineEdit *number, DateRange *dates, QWidget *parent)
-{
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("供应商名:"), parent), 0, 0);
-    grid->addWidget(supplier, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("业务单号:"), parent), 0, 2);
-    grid->addWidget(number, 0, 3);
-    grid->addWidget(dates, 1, 0, 1, 4);
-    return grid;
-}
-
-OpenSearch searchOf(const QLineEdit *supplier, const QLineEdit *number, const DateRange *dates)
-{
-    return OpenSearch{supplier->text(), number->text(), dates->from(), dates->to()};
-}
 
 // What the mapping row's choice list offers: every field, and four blanks (no field).
 QStringList mappingChoices()
@@ -134,7 +106,8 @@ QWidget *TForm_jh_rkd_open::buildOldPage()
     options->addWidget(search);
     options->addWidget(choose);
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(searchBoxes(m_oldSupplier, m_oldNumber, m_oldDates, page));
+    layout->addLayout(
+        searchBoxes(QStringLiteral("供应商名:"), m_oldSupplier, m_oldNumber, m_oldDates, page));
     layout->addLayout(options);
     layout->addWidget(m_old);
 
@@ -178,7 +151,8 @@ QWidget *TForm_jh_rkd_open::buildOrdersPage()
     buttons->addWidget(partial);
     buttons->addWidget(details);
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(searchBoxes(m_orderSupplier, m_orderNumber, m_orderDates, page));
+    layout->addLayout(searchBoxes(QStringLiteral("供应商名:"), m_orderSupplier, m_orderNumber,
+                                  m_orderDates, page));
     layout->addLayout(buttons);
     layout->addWidget(m_orders);
 

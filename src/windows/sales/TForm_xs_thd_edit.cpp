@@ -20,18 +20,7 @@ void TForm_xs_thd_edit::firstShow()
     auto loaded = line_load(m_session.db(), m_session.globals(), m_host.documentNumber(), m_id);
     if (database_ok(loaded) && *loaded) {
         const SalesLine &l = (*loaded)->line;
-        LineEntry e;
-        e.pjbm = l.pjbm;
-        e.pjmc = l.pjmc;
-        e.cx = l.cx;
-        e.cd = l.cd;
-        e.dw = l.dw;
-        e.pjgg = l.pjgg;
-        e.pjbz = l.pjbz;
-        e.sl = l.sl;
-        e.xsdj = l.xsdj;
-        e.kddj = l.kddj;
-        sales_line_show(*m_form, e);
+        sales_line_show(*m_form, line_entry_of(l));
         setDisposal(l.th_bs);
     }
     focusField(QStringLiteral("sl"));
@@ -63,16 +52,7 @@ void TForm_xs_thd_edit::save()
         return;
     SalesLine line = current;
     line.th_bs = disposal();
-    line.pjbm = entry.pjbm;
-    line.pjmc = entry.pjmc;
-    line.cx = entry.cx;
-    line.cd = entry.cd;
-    line.sl = entry.sl;
-    line.xsdj = entry.xsdj;
-    line.kddj = entry.kddj;
-    line.dw = entry.dw;
-    line.pjgg = entry.pjgg;
-    line.pjbz = entry.pjbz;
+    line_take_entry(line, entry);
     if (!database_ok(sales_line_edit(db, g, number, line)))
         return;
     m_host.reloadLines(m_id);

@@ -27,17 +27,8 @@ void TForm_xs_xsd_add::firstShow()
     m_form->fillChoices();
     auto stock = line_stock_load(m_session.db(), m_session.globals(), m_stockId);
     if (database_ok(stock) && *stock) {
-        const LineStock &s = **stock;
-        LineEntry e;
-        e.pjbm = s.pjbm;
-        e.pjmc = s.pjmc;
-        e.cx = s.cx;
-        e.cd = s.cd;
-        e.dw = s.dw;
-        e.pjgg = s.pjgg;
-        e.sl = 1.0;
-        e.xsdj = e.kddj = m_host.proposedPrice(m_stockId);
-        sales_line_show(*m_form, e);
+        sales_line_show(*m_form,
+                        line_entry_from_stock(**stock, 1.0, m_host.proposedPrice(m_stockId)));
     }
     focusField(QStringLiteral("sl"));
 }

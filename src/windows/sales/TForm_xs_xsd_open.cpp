@@ -6,6 +6,7 @@
 #include "FooterGrid.h"
 #include "Messages.h"
 #include "Modal.h"
+#include "OpenDialogParts.h"
 #include "Rights.h"
 #include "SalesDocumentWindow.h"
 #include "Session.h"
@@ -22,39 +23,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace dialogparts;
+
 namespace {
-
-QLineEdit *named(const QString &name, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton *pushButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-// The search boxes of a page: party, number and the two dates.
-QGridLayout *searchBoxes(const QString &partyLabel, QLineEdit *party, QLineEdit *number,
-                         DateRange *dates, QWidget *parent)
-{
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(partyLabel, parent), 0, 0);
-    grid->addWidget(party, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("业务单号:"), parent), 0, 2);
-    grid->addWidget(number, 0, 3);
-    grid->addWidget(dates, 1, 0, 1, 4);
-    return grid;
-}
-
-OpenSearch searchOf(const QLineEdit *party, const QLineEdit *number, const DateRange *dates)
-{
-    return OpenSearch{party->text(), number->text(), dates->from(), dates->to()};
-}
 
 QString confirmWholeQuotation(const QString &number)
 {
