@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 const MoneySide &receivables()
@@ -176,18 +177,38 @@ Status credit(const QSqlDatabase &db, const MoneySide &side, qint64 id, double a
                                   {dialect::round2(paid->toDouble() + amount), id}));
 }
 
+// What a collection did, kept on its history row.
+struct Record
+{
+    QList<std::pair<qint64, double>> credits;
+    double depositChange = 0.0;
+    qint64 discountId = 0;
+
+    QString creditsText() const
+    {
+        QStringList parts;
+        for (const auto &[id, amount] : credits)
+            parts << QString::number(id) + u':' + QString::number(dialect::round2(amount), 'f', 2);
+        return parts.join(u';');
+    }
+};
+
 Status writeHistory(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
-                    const CollectionInput &in, const QString &parties, double amount)
+                    const CollectionInput &in, const QString &parties, double amount,
+                    const Record &record)
 {
     return Status::from(sql::exec(
         db,
         QStringLiteral("INSERT INTO ") + side.historyTable + QStringLiteral(" (zvcode, ") +
             side.partyColumn + QStringLiteral(", ") + side.partyColumn +
-            QStringLiteral("_jm, C_bcjk_hj, skr, jsfs, szzh, jkrq, jksj, bz, oper_zv, oper_no, "
-                           "oper_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("_jm, C_bcjk_hj, skr, jsfs, szzh, jkrq, jksj, bz, credits, "
+                           "yck_change, discount_id, oper_zv, oper_no, oper_name) VALUES (?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {in.numbers.join(u','), parties, parties, dialect::round2(amount), in.skr, in.fkfs, in.szzh,
-         in.jkrq, dialect::timeText(QTime::currentTime()), in.bz, g.ShopCode, g.CurrentUserCode,
-         g.CurrentUserName}));
+         in.jkrq, dialect::timeText(QTime::currentTime()), in.bz, record.creditsText(),
+         dialect::round2(record.depositChange),
+         record.discountId ? QVariant(record.discountId) : QVariant(QMetaType(QMetaType::LongLong)),
+         g.ShopCode, g.CurrentUserCode, g.CurrentUserName}));
 }
 
 Status book(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
@@ -226,14 +247,17 @@ Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Gl
             out.kind = CollectionOutcome::Kind::Changed;
             return {};
         }
-        for (const OwedDocument &d : locked->documents)
+        Record record;
+        for (const OwedDocument &d : locked->documents) {
             if (Status s = credit(db, side, d.id, d.owed); !s)
                 return s;
+            record.credits.append({d.id, d.owed});
+        }
         out.credited = double(locked->total) / 100.0;
         out.booked = side.accountSign * out.credited;
         if (Status s = book(db, g, side, in, out.credited); !s)
             return s;
-        return writeHistory(db, g, side, in, in.parties.join(u','), out.credited);
+        return writeHistory(db, g, side, in, in.parties.join(u','), out.credited, record);
     });
     if (!done)
         return R::failure(done.error());
@@ -304,8 +328,8 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
         out.booked = side.accountSign * double(applied) / 100.0;
         if (Status s = book(db, g, side, in, double(applied) / 100.0); !s)
             return s;
-        if (Status s = writeHistory(db, g, side, in, party, double(applied) / 100.0); !s)
-            return s;
+        Record record;
+        record.credits = allocation->credits;
 
         // The deposit: used up, or the excess kept.
         if (deposits && customerFound) {
@@ -321,6 +345,7 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
                 after = 0.0;
             }
             out.depositAfter = after ? dialect::round2(*after) : deposit;
+            record.depositChange = out.depositAfter - deposit;
             if (after) {
                 if (Status s = Status::from(
                         sql::exec(db,
@@ -335,24 +360,112 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
         // The discount, registered as an audited expense (income on the purchase side).
         if (dialect::toCents(in.discount) != 0) {
             const QString name = party + QStringLiteral("(优惠)");
-            if (Status s = Status::from(sql::exec(
-                    db,
-                    QStringLiteral("INSERT INTO IncomeExpend (lb, zt, xmmc, xmmc_jm, ") +
-                        side.discountColumn +
-                        QStringLiteral(", rq, jsr, zffs, bz, oper_zv, oper_no, oper_name) VALUES "
-                                       "(?, '√', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {side.discountKind, name,
-                     QString(pinyin_initials(party) + QStringLiteral("(YH)")),
-                     dialect::round2(in.discount), in.jkrq, in.skr, in.fkfs, in.numbers.join(u','),
-                     g.ShopCode, g.CurrentUserCode, g.CurrentUserName}));
-                !s)
-                return s;
+            auto entry = sql::exec(
+                db,
+                QStringLiteral("INSERT INTO IncomeExpend (lb, zt, xmmc, xmmc_jm, ") +
+                    side.discountColumn +
+                    QStringLiteral(", rq, jsr, zffs, bz, oper_zv, oper_no, oper_name) VALUES "
+                                   "(?, '√', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                {side.discountKind, name, QString(pinyin_initials(party) + QStringLiteral("(YH)")),
+                 dialect::round2(in.discount), in.jkrq, in.skr, in.fkfs, in.numbers.join(u','),
+                 g.ShopCode, g.CurrentUserCode, g.CurrentUserName});
+            if (!entry)
+                return Status::failure(entry.error());
+            if (entry->next())
+                record.discountId = entry->value(0).toLongLong();
         }
-        return {};
+        return writeHistory(db, g, side, in, party, double(applied) / 100.0, record);
     });
     if (!done)
         return R::failure(done.error());
     if (out.kind != CollectionOutcome::Kind::Done)
         out.booked = out.credited = 0.0;
     return out;
+}
+
+Result<bool> collection_delete(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
+                               qint64 id)
+{
+    bool undone = false;
+    const QString lock =
+        engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    const Status done = inTransaction(db, [&]() -> Status {
+        auto q =
+            sql::exec(db,
+                      QStringLiteral("SELECT C_bcjk_hj, szzh, credits, yck_change, "
+                                     "discount_id, ") +
+                          side.partyColumn + QStringLiteral(", zvcode FROM ") + side.historyTable +
+                          QStringLiteral(" WHERE id = ? AND oper_zv = ?") + lock,
+                      {id, g.ShopCode});
+        if (!q)
+            return Status::failure(q.error());
+        if (!q->next())
+            return Status::failure(QStringLiteral("这条记录已不存在,可能已被删除！"));
+        const double amount = q->value(0).toDouble();
+        const QString account = q->value(1).toString();
+        const QString credits = q->value(2).toString();
+        const QVariant depositChange = q->value(3);
+        const qint64 discountId = q->value(4).toLongLong();
+        const QString party = q->value(5).toString();
+        const QString numbers = q->value(6).toString();
+        if (!depositChange.isNull()) {
+            undone = true;
+            QList<std::pair<qint64, double>> back;
+            QList<qint64> ids;
+            for (const QString &part : credits.split(u';', Qt::SkipEmptyParts)) {
+                const qint64 doc = part.section(u':', 0, 0).toLongLong();
+                back.append({doc, part.section(u':', 1, 1).toDouble()});
+                ids << doc;
+            }
+            std::sort(ids.begin(), ids.end());
+            // The documents are locked in id order, as collections lock them.
+            for (qint64 doc : ids) {
+                auto held = sql::exec(db,
+                                      QStringLiteral("SELECT id FROM ") + side.headerTable +
+                                          QStringLiteral(" WHERE id = ? AND oper_zv = ?") + lock,
+                                      {doc, g.ShopCode});
+                if (!held)
+                    return Status::failure(held.error());
+                if (!held->next())
+                    return Status::failure(
+                        QStringLiteral("单据(编号%1)已不存在,不能退回这次结款！").arg(doc));
+            }
+            for (const auto &[doc, credited] : back)
+                if (Status s = credit(db, side, doc, -credited); !s)
+                    return s;
+            if (!account.trimmed().isEmpty()) {
+                if (Status s = procedures::PR_Money_ZMJE(
+                        db, dialect::round2(-side.accountSign * amount), account,
+                        {g.ShopCode, g.CurrentUserCode, g.CurrentUserName},
+                        QStringLiteral("删除结款记录 ") + numbers);
+                    !s)
+                    return s;
+            }
+            if (dialect::toCents(depositChange.toDouble()) != 0) {
+                if (Status s = Status::from(sql::exec(
+                        db,
+                        QStringLiteral("UPDATE Customer SET yck = COALESCE(yck, 0) - ? WHERE "
+                                       "khmc = ? AND oper_zv = ?"),
+                        {dialect::round2(depositChange.toDouble()), party, g.ShopCode}));
+                    !s)
+                    return s;
+            }
+            if (discountId != 0) {
+                if (Status s = Status::from(
+                        sql::exec(db,
+                                  QStringLiteral("DELETE FROM IncomeExpend WHERE id = ? AND "
+                                                 "oper_zv = ?"),
+                                  {discountId, g.ShopCode}));
+                    !s)
+                    return s;
+            }
+        }
+        return Status::from(sql::exec(db,
+                                      QStringLiteral("DELETE FROM ") + side.historyTable +
+                                          QStringLiteral(" WHERE id = ? AND oper_zv = ?"),
+                                      {id, g.ShopCode}));
+    });
+    if (!done)
+        return Result<bool>::failure(done.error());
+    return undone;
 }

@@ -120,6 +120,13 @@ Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Gl
 Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals &globals,
                                            const MoneySide &side, const ManualInput &input);
 
+// Deletes history row `id` of the side and undoes what its collection did, in one transaction:
+// each document loses what it was credited, the money account gives back what was booked, the
+// customer's deposit and the discount entry are put back. A row written before these were kept
+// is only deleted (returns false then; true when the collection was undone).
+Result<bool> collection_delete(const QSqlDatabase &db, const Globals &globals,
+                               const MoneySide &side, qint64 id);
+
 // The deposit (yck) of customer `khmc`; 0 when there is no such customer.
 Result<double> customer_deposit(const QSqlDatabase &db, const Globals &globals,
                                 const QString &khmc);

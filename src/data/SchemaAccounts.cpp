@@ -14,6 +14,12 @@ Table moneyHistory(const QString &name, const QString &party)
         .texts({QStringLiteral("skr"), QStringLiteral("jsfs"), QStringLiteral("szzh"),
                 QStringLiteral("jkrq"), QStringLiteral("jksj"), QStringLiteral("bz")})
         .audit()
+        // What the collection did, so that deleting its row undoes it exactly: the amount
+        // credited to each document ("id:amount;..."), the change of the customer's deposit
+        // (NULL on rows written before these were kept) and the id of its discount entry.
+        .text(QStringLiteral("credits"))
+        .realNoDefault(QStringLiteral("yck_change"))
+        .integer(QStringLiteral("discount_id"))
         .index({QStringLiteral("oper_zv"), QStringLiteral("jkrq")});
     return t;
 }

@@ -221,6 +221,17 @@ const QList<UpgradeStep> &upgradeSteps()
          [](const QSqlDatabase &db) -> Status {
              return createIndex(db, QStringLiteral("Stock"), tables::stockTotalsIndex());
          }},
+        // 6: collection and payment history rows remember what they did.
+        {6,
+         [](const QSqlDatabase &db) -> Status {
+             for (const char *table : {"Sale_M_History", "Storage_M_History"})
+                 for (const char *column : {"credits", "yck_change", "discount_id"})
+                     if (Status s =
+                             addColumn(db, QString::fromLatin1(table), QString::fromLatin1(column));
+                         !s)
+                         return s;
+             return {};
+         }},
     };
     return steps;
 }

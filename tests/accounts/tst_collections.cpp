@@ -24,6 +24,7 @@ private Q_SLOTS:
     void collectedMeanwhileWritesNothing();
     void failureChangesNothing();
     void payablesMirrorReceivables();
+    void deletingAHistoryRowUndoesItsCollection();
 
 private:
     qint64 document(const QString &table, const QString &number, const QString &party, double due,
@@ -351,6 +352,62 @@ void TestCollections::payablesMirrorReceivables()
     SHOP_VERIFY_OK(none);
     QCOMPARE(none->kind, CollectionOutcome::Kind::Changed);
     QCOMPARE(owed(payables(), order), 70.0);
+}
+
+void TestCollections::deletingAHistoryRowUndoesItsCollection()
+{
+    const QString name = QStringLiteral("宏达汽修");
+    QVERIFY(sql::exec(m_db, QStringLiteral("UPDATE Customer SET yck = 1000 WHERE khmc = ?"), {name})
+                .ok());
+    const qint64 a = document(QStringLiteral("Sales"), QStringLiteral("XS-1"), name, 300);
+    const qint64 b = document(QStringLiteral("Sales"), QStringLiteral("XS-2"), name, 500);
+    const QStringList before = snapshot();
+
+    // Paid from the deposit with a discount of 20, the excess of the deposit kept.
+    ManualInput in;
+    static_cast<CollectionInput &>(in) = selection(receivables(), {a, b}, name);
+    in.discount = 20;
+    in.bcfk = 780;
+    in.useDeposit = true;
+    in.keepExcess = true;
+    SHOP_VERIFY_OK(collect_manually(m_db, m_g, receivables(), in));
+    QCOMPARE(
+        value(m_db, QStringLiteral("SELECT yck FROM Customer WHERE khmc = ?"), {name}).toDouble(),
+        220.0);
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 1780.0);
+    // And an automatic payment of a supplier.
+    const qint64 r = document(QStringLiteral("Storage"), QStringLiteral("RK-1"),
+                              QStringLiteral("华南配件"), 100);
+    const QStringList beforePayment = snapshot();
+    SHOP_VERIFY_OK(collect_automatically(m_db, m_g, payables(),
+                                         selection(payables(), {r}, QStringLiteral("华南配件"))));
+
+    // Deleting the rows gives everything back exactly: documents, accounts, deposit, discount.
+    const qint64 payment =
+        value(m_db, QStringLiteral("SELECT id FROM Storage_M_History")).toLongLong();
+    auto undonePayment = collection_delete(m_db, m_g, payables(), payment);
+    SHOP_VERIFY_OK(undonePayment);
+    QVERIFY(*undonePayment);
+    QCOMPARE(snapshot(), beforePayment);
+    const qint64 row = value(m_db, QStringLiteral("SELECT id FROM Sale_M_History")).toLongLong();
+    auto undone = collection_delete(m_db, m_g, receivables(), row);
+    SHOP_VERIFY_OK(undone);
+    QVERIFY(*undone);
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM Storage WHERE id = ?"), {r}));
+    QCOMPARE(snapshot(), before);
+    // Deleted once only.
+    QVERIFY(!collection_delete(m_db, m_g, receivables(), row).ok());
+
+    // A row written before collections kept their record is only deleted.
+    SHOP_VERIFY_OK(sql::exec(m_db,
+                             QStringLiteral("INSERT INTO Sale_M_History (zvcode, khmc, C_bcjk_hj, "
+                                            "szzh, oper_zv) VALUES ('XS-1', ?, 300, '现金', ?)"),
+                             {name, m_g.ShopCode}));
+    const qint64 old = value(m_db, QStringLiteral("SELECT id FROM Sale_M_History")).toLongLong();
+    auto plain = collection_delete(m_db, m_g, receivables(), old);
+    SHOP_VERIFY_OK(plain);
+    QVERIFY(!*plain);
+    QCOMPARE(snapshot(), before);
 }
 
 SHOP_DB_TEST_MAIN(TestCollections)

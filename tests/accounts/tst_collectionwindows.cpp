@@ -24,6 +24,7 @@ private Q_SLOTS:
     void collectFromACustomer();
     void payASupplier();
     void debtLists();
+    void historyDeleteUndoesTheCollection();
 
 private:
     void document(const QString &table, const QString &number, const QString &party, double due);
@@ -213,6 +214,35 @@ void TestCollectionWindows::debtLists()
     QVERIFY(d->open(QStringLiteral("ZW_B_3")));
     QVERIFY(d->window(QStringLiteral("TForm_zw_yfzk_fkqd")));
     QCOMPARE(d->find<FooterGrid>(QStringLiteral("GridEh"))->rowCount(), 1);
+}
+
+void TestCollectionWindows::historyDeleteUndoesTheCollection()
+{
+    document(QStringLiteral("Sales"), QStringLiteral("XS-20261201-001"), QStringLiteral("宏达汽修"),
+             300);
+    CollectionInput in;
+    in.ids = {d->query(QStringLiteral("SELECT id FROM Sales")).toLongLong()};
+    in.numbers = {QStringLiteral("XS-20261201-001")};
+    in.parties = {QStringLiteral("宏达汽修")};
+    in.shownTotal = 300;
+    in.szzh = QStringLiteral("现金帐户");
+    in.jkrq = d->globals().today().toString(QStringLiteral("yyyy-MM-dd"));
+    SHOP_VERIFY_OK(collect_automatically(d->db(), d->globals(), receivables(), in));
+    QCOMPARE(value(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'")),
+             1300.0);
+
+    QVERIFY(d->open(QStringLiteral("ZW_A_2")));
+    QVERIFY(d->window(QStringLiteral("TForm_zw_yszk_skls")));
+    auto *g = d->find<FooterGrid>(QStringLiteral("GridEh"));
+    QCOMPARE(g->rowCount(), 0); // empty until the first search
+    QVERIFY(d->key(QStringLiteral("TForm_zw_yszk_skls"), Qt::Key_F1));
+    QCOMPARE(g->rowCount(), 1);
+    d->answer(QStringLiteral("您确定要删除此条记录吗？"), true);
+    QVERIFY(d->press(QStringLiteral("But_del")));
+    QCOMPARE(g->rowCount(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT C_sq FROM Sales")), 300.0);
+    QCOMPARE(value(QStringLiteral("SELECT zmje FROM DataDictionary WHERE mc = '现金帐户'")),
+             1000.0);
 }
 
 SHOP_DB_TEST_MAIN(TestCollectionWindows)

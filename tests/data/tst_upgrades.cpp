@@ -16,6 +16,7 @@ private Q_SLOTS:
 
     void toVersion2AddsTheStockSearchLog();
     void toVersion5AddsTheStockTotalsIndex();
+    void toVersion6KeepsOlderHistoryRows();
     void failedStepKeepsThePreviousVersion();
 
 private:
@@ -105,6 +106,24 @@ void TestUpgrades::toVersion5AddsTheStockTotalsIndex()
     SHOP_VERIFY_OK(schema::ensureCurrent(m_db));
     QCOMPARE(version(), schema::current().version);
     QCOMPARE(count(present, {index}), 1);
+}
+
+// Version 6: the history rows' record of what a collection did; older rows have none.
+void TestUpgrades::toVersion6KeepsOlderHistoryRows()
+{
+    QStringList statements;
+    for (const char *column : {"credits", "yck_change", "discount_id"})
+        statements << QStringLiteral("ALTER TABLE Sale_M_History DROP COLUMN ") +
+                          QLatin1String(column);
+    statements << QStringLiteral("INSERT INTO Sale_M_History (zvcode, khmc, C_bcjk_hj, oper_zv) "
+                                 "VALUES ('XS-1', '宏达汽修', 100, '01')")
+               << QStringLiteral("UPDATE SchemaVersion SET version = 5");
+    SHOP_VERIFY_OK(sql::execAll(m_db, statements));
+    SHOP_VERIFY_OK(schema::ensureCurrent(m_db));
+    QCOMPARE(version(), schema::current().version);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Sale_M_History WHERE yck_change IS NULL "
+                                  "AND C_bcjk_hj = 100")),
+             1);
 }
 
 // A step that fails is undone as a whole: the version stays, the rows stay, nothing of the step

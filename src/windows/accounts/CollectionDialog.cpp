@@ -267,4 +267,3 @@ bool CollectionDialog::collectManually(CollectionInput base)
     m_window.collected();
     return true;
 }
-

@@ -48,4 +48,3 @@ private:
     PinyinComboBox *m_receiver;
     QLineEdit *m_remark;
 };
-

@@ -1,5 +1,6 @@
 #include "Windows.h"
 
+#include "CollectionHistoryWindow.h"
 #include "CollectionWindow.h"
 #include "DebtListWindow.h"
 #include "TForm_zw_jxsh_jhsh.h"
@@ -15,6 +16,12 @@ void register_accounts_windows(WindowTable &table)
     });
     table.add(QStringLiteral("ZW_B_1"), [](const WindowContext &c) -> QDialog * {
         return new CollectionWindow(c.session, payables_window(), c.parent);
+    });
+    table.add(QStringLiteral("ZW_A_2"), [](const WindowContext &c) -> QDialog * {
+        return new CollectionHistoryWindow(c.session, receivables(), c.parent);
+    });
+    table.add(QStringLiteral("ZW_B_2"), [](const WindowContext &c) -> QDialog * {
+        return new CollectionHistoryWindow(c.session, payables(), c.parent);
     });
     table.add(QStringLiteral("ZW_A_3"), [](const WindowContext &c) -> QDialog * {
         return new DebtListWindow(c.session, receivables(), c.parent);
