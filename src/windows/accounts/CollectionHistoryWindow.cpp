@@ -15,25 +15,27 @@ ListWindowSetup setupOf(const MoneySide &side)
 {
     const bool customers = side.side == PartySide::Customer;
     ListWindowSetup s;
-    s.className = customers ? QStringLiteral("TForm_zw_yszk_skls") : QStringLiteral("TForm_zw_yfzk_fkls");
+    s.className =
+        customers ? QStringLiteral("TForm_zw_yszk_skls") : QStringLiteral("TForm_zw_yfzk_fkls");
     s.caption = customers ? QStringLiteral("收款历史") : QStringLiteral("付款历史");
     s.templateName = customers ? QStringLiteral("skls") : QStringLiteral("fkls");
-    s.columns = {
-        GridColumn(QStringLiteral("jkrq"),
-                   customers ? QStringLiteral("收款日期") : QStringLiteral("付款日期"))
-            .label(QStringLiteral("合计")),
-        GridColumn("jksj", "时间", 8).count(),
-        GridColumn(side.partyColumn,
-                   customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"), 20),
-        GridColumn(QStringLiteral("C_bcjk_hj"),
-                   customers ? QStringLiteral("结款金额") : QStringLiteral("付款金额"))
-            .money()
-            .sum(),
-        GridColumn("jsfs", "付款方式"),
-        GridColumn(QStringLiteral("szzh"),
-                   customers ? QStringLiteral("收支帐户") : QStringLiteral("支出帐户")),
-        GridColumn(QStringLiteral("skr"), customers ? QStringLiteral("收款人") : QStringLiteral("付款人")),
-        GridColumn("zvcode", "单据号", 30)};
+    s.columns = {GridColumn(QStringLiteral("jkrq"),
+                            customers ? QStringLiteral("收款日期") : QStringLiteral("付款日期"))
+                     .label(QStringLiteral("合计")),
+                 GridColumn("jksj", "时间", 8).count(),
+                 GridColumn(side.partyColumn,
+                            customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"),
+                            20),
+                 GridColumn(QStringLiteral("C_bcjk_hj"),
+                            customers ? QStringLiteral("结款金额") : QStringLiteral("付款金额"))
+                     .money()
+                     .sum(),
+                 GridColumn("jsfs", "付款方式"),
+                 GridColumn(QStringLiteral("szzh"),
+                            customers ? QStringLiteral("收支帐户") : QStringLiteral("支出帐户")),
+                 GridColumn(QStringLiteral("skr"),
+                            customers ? QStringLiteral("收款人") : QStringLiteral("付款人")),
+                 GridColumn("zvcode", "单据号", 30)};
     return s;
 }
 
@@ -53,8 +55,8 @@ CollectionHistoryWindow::CollectionHistoryWindow(Session &session, const MoneySi
                            QStringLiteral("至:"));
     const QDate today = session.globals().today();
     m_dates->setDefaults(today.addMonths(-1), true, today, true);
-    addButton(QStringLiteral("删除记录"), QStringLiteral("But_del"), [this] { deleteRow(); },
-              m_right);
+    addButton(
+        QStringLiteral("删除记录"), QStringLiteral("But_del"), [this] { deleteRow(); }, m_right);
     addExportButton();
     addPrintButton();
     addExactMatchItem();

@@ -3,6 +3,7 @@
 #include "CollectionHistoryWindow.h"
 #include "CollectionWindow.h"
 #include "DebtListWindow.h"
+#include "IncomeExpenseWindow.h"
 #include "TForm_zw_jxsh_jhsh.h"
 #include "TForm_zw_jxsh_xssh.h"
 #include "WindowTable.h"
@@ -28,6 +29,12 @@ void register_accounts_windows(WindowTable &table)
     });
     table.add(QStringLiteral("ZW_B_3"), [](const WindowContext &c) -> QDialog * {
         return new DebtListWindow(c.session, payables(), c.parent);
+    });
+    table.add(QStringLiteral("ZW_D_1"), [](const WindowContext &c) -> QDialog * {
+        return new IncomeExpenseWindow(c.session, false, c.parent);
+    });
+    table.add(QStringLiteral("ZW_D_2"), [](const WindowContext &c) -> QDialog * {
+        return new IncomeExpenseWindow(c.session, true, c.parent);
     });
     table.add(QStringLiteral("ZW_C_1"), [](const WindowContext &c) -> QDialog * {
         return new TForm_zw_jxsh_xssh(c.session, c.payload.toBool(), c.parent);
