@@ -29,10 +29,9 @@ Status notAudited(const QSqlDatabase &db, const Globals &g, qint64 id)
 {
     const QString lock =
         engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT zt FROM IncomeExpend WHERE id = ? AND oper_zv = ?") +
-                           lock,
-                       {id, g.ShopCode});
+    auto q = sql::exec(
+        db, QStringLiteral("SELECT zt FROM IncomeExpend WHERE id = ? AND oper_zv = ?") + lock,
+        {id, g.ShopCode});
     if (!q)
         return Status::failure(q.error());
     if (!q->next())

@@ -21,9 +21,9 @@ struct IncomeExpenseEntry
 };
 
 namespace incomenotice {
-QString noItem();    // "【收支项目】不能为空！"
+QString noItem();     // "【收支项目】不能为空！"
 QString zeroAmount(); // "【金额】不能为零！"
-QString audited();   // an audited entry is changed or deleted only after its audit is cancelled
+QString audited();    // an audited entry is changed or deleted only after its audit is cancelled
 } // namespace incomenotice
 
 // Inserts (id 0) or updates an entry that is not audited; returns its id.

@@ -93,8 +93,8 @@ void TestIncomeExpense::auditAndCancel()
 
 void TestIncomeExpense::auditedOnceFromTwoComputers()
 {
-    auto id = income_expense_save(d->db(), d->globals(),
-                                  entry(false, 200, QStringLiteral("现金帐户")));
+    auto id =
+        income_expense_save(d->db(), d->globals(), entry(false, 200, QStringLiteral("现金帐户")));
     SHOP_VERIFY_OK(id);
     const Globals other = client(QStringLiteral("token-b"), QStringLiteral("A02"));
     auto first = income_expense_audit(d->db(), d->globals(), *id, true);

@@ -81,21 +81,27 @@ IncomeExpenseWindow::IncomeExpenseWindow(Session &session, bool auditing, QWidge
     bodyLayout()->insertLayout(0, options);
 
     if (auditing) {
-        m_auditButton = addButton(QStringLiteral("审核"), QStringLiteral("But_sh"),
-                                  [this] { audit(true); }, QStringLiteral("zv170"));
-        m_cancelButton = addButton(QStringLiteral("取消审核"), QStringLiteral("But_qxsh"),
-                                   [this] { audit(false); }, QStringLiteral("zv171"));
-        addButton(QStringLiteral("删除"), QStringLiteral("But_del"), [this] { deleteEntry(); },
-                  QStringLiteral("zv172"));
+        m_auditButton = addButton(
+            QStringLiteral("审核"), QStringLiteral("But_sh"), [this] { audit(true); },
+            QStringLiteral("zv170"));
+        m_cancelButton = addButton(
+            QStringLiteral("取消审核"), QStringLiteral("But_qxsh"), [this] { audit(false); },
+            QStringLiteral("zv171"));
+        addButton(
+            QStringLiteral("删除"), QStringLiteral("But_del"), [this] { deleteEntry(); },
+            QStringLiteral("zv172"));
         connect(grid(), &FooterGrid::currentRowChanged, this, [this] { updateButtons(); });
         connect(grid(), &FooterGrid::loaded, this, [this] { updateButtons(); });
     } else {
-        addButton(QStringLiteral("新增"), QStringLiteral("But_add"), [this] { openEntry(false); },
-                  QStringLiteral("zv167"));
-        addButton(QStringLiteral("修改"), QStringLiteral("But_edit"), [this] { openEntry(true); },
-                  QStringLiteral("zv168"));
-        addButton(QStringLiteral("删除"), QStringLiteral("But_del"), [this] { deleteEntry(); },
-                  QStringLiteral("zv169"));
+        addButton(
+            QStringLiteral("新增"), QStringLiteral("But_add"), [this] { openEntry(false); },
+            QStringLiteral("zv167"));
+        addButton(
+            QStringLiteral("修改"), QStringLiteral("But_edit"), [this] { openEntry(true); },
+            QStringLiteral("zv168"));
+        addButton(
+            QStringLiteral("删除"), QStringLiteral("But_del"), [this] { deleteEntry(); },
+            QStringLiteral("zv169"));
     }
     addExportButton(QStringLiteral("导出"));
     addPrintButton(QStringLiteral("打印"));
@@ -154,7 +160,8 @@ void IncomeExpenseWindow::openEntry(bool edit)
             return;
         e.income = grid()->currentValue(QStringLiteral("lb")).toString() == u"＋";
         e.xmmc = grid()->currentValue(QStringLiteral("xmmc")).toString();
-        e.amount = grid()->currentValue(e.income ? QStringLiteral("srje") : QStringLiteral("zcje"))
+        e.amount = grid()
+                       ->currentValue(e.income ? QStringLiteral("srje") : QStringLiteral("zcje"))
                        .toDouble();
         e.rq = grid()->currentValue(QStringLiteral("rq")).toString();
         e.jsr = grid()->currentValue(QStringLiteral("jsr")).toString();

@@ -60,7 +60,8 @@ TForm_zw_szdj_ae::TForm_zw_szdj_ae(Session &session, IncomeExpenseWindow &window
     form->addRow(QStringLiteral("支付方式:"), m_method);
     m_remark = dialogparts::named(QStringLiteral("bz"), this);
     form->addRow(QStringLiteral("备注:"), m_remark);
-    auto *ok = dialogparts::pushButton(QStringLiteral("But_save"), QStringLiteral("保存(&S)"), this);
+    auto *ok =
+        dialogparts::pushButton(QStringLiteral("But_save"), QStringLiteral("保存(&S)"), this);
     auto *close =
         dialogparts::pushButton(QStringLiteral("But_close"), QStringLiteral("关闭(Esc)"), this);
     auto *buttons = new QHBoxLayout;

@@ -18,8 +18,8 @@ class TForm_zw_szdj_ae : public ShopDialog
 {
     Q_OBJECT
 public:
-    TForm_zw_szdj_ae(Session &session, IncomeExpenseWindow &window,
-                     const IncomeExpenseEntry &entry, QWidget *parent = nullptr);
+    TForm_zw_szdj_ae(Session &session, IncomeExpenseWindow &window, const IncomeExpenseEntry &entry,
+                     QWidget *parent = nullptr);
 
 protected:
     void firstShow() override;

@@ -4,6 +4,7 @@
 #include "CollectionWindow.h"
 #include "DebtListWindow.h"
 #include "IncomeExpenseWindow.h"
+#include "TForm_zw_bank.h"
 #include "TForm_zw_jxsh_jhsh.h"
 #include "TForm_zw_jxsh_xssh.h"
 #include "WindowTable.h"
@@ -35,6 +36,9 @@ void register_accounts_windows(WindowTable &table)
     });
     table.add(QStringLiteral("ZW_D_2"), [](const WindowContext &c) -> QDialog * {
         return new IncomeExpenseWindow(c.session, true, c.parent);
+    });
+    table.add(QStringLiteral("ZW_E"), [](const WindowContext &c) -> QDialog * {
+        return new TForm_zw_bank(c.session, c.parent);
     });
     table.add(QStringLiteral("ZW_C_1"), [](const WindowContext &c) -> QDialog * {
         return new TForm_zw_jxsh_xssh(c.session, c.payload.toBool(), c.parent);
