@@ -76,8 +76,8 @@ bool TestMoneyAccounts::balancesExplained() const
 
 void TestMoneyAccounts::openingBalanceMovesTheBookBalance()
 {
-    SHOP_VERIFY_OK(account_opening_change(d->db(), d->globals(), accountId(QStringLiteral("现金")),
-                                          1500));
+    SHOP_VERIFY_OK(
+        account_opening_change(d->db(), d->globals(), accountId(QStringLiteral("现金")), 1500));
     QCOMPARE(balance(QStringLiteral("现金")), 2800.0);
     QVERIFY(balancesExplained());
     QVERIFY(!account_opening_change(d->db(), d->globals(), accountId(QStringLiteral("现金")), 1e16)
@@ -92,12 +92,18 @@ void TestMoneyAccounts::transfers_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("refusal"); // "" passes
 
-    QTest::newRow("the whole balance") << "银行" << "现金" << 500.0 << "";
-    QTest::newRow("one cent more") << "银行" << "现金" << 500.01 << transfernotice::overBalance();
-    QTest::newRow("negative") << "现金" << "银行" << -10.0 << transfernotice::negative();
-    QTest::newRow("zero") << "现金" << "银行" << 0.0 << transfernotice::zero();
-    QTest::newRow("same account") << "现金" << "现金" << 10.0 << transfernotice::same();
-    QTest::newRow("no receiving account") << "现金" << "" << 10.0 << transfernotice::noTo();
+    QTest::newRow("the whole balance") << "银行"
+                                       << "现金" << 500.0 << "";
+    QTest::newRow("one cent more") << "银行"
+                                   << "现金" << 500.01 << transfernotice::overBalance();
+    QTest::newRow("negative") << "现金"
+                              << "银行" << -10.0 << transfernotice::negative();
+    QTest::newRow("zero") << "现金"
+                          << "银行" << 0.0 << transfernotice::zero();
+    QTest::newRow("same account") << "现金"
+                                  << "现金" << 10.0 << transfernotice::same();
+    QTest::newRow("no receiving account") << "现金"
+                                          << "" << 10.0 << transfernotice::noTo();
 }
 
 void TestMoneyAccounts::transfers()

@@ -38,10 +38,12 @@ TForm_zw_bank::TForm_zw_bank(Session &session, QWidget *parent)
     addButton(QStringLiteral("修改期初"), QStringLiteral("But_qc"), [this] { changeOpening(); });
     addExportButton(QStringLiteral("导出"));
     addPrintButton(QStringLiteral("打印"));
-    addButton(QStringLiteral("转帐历史"), QStringLiteral("But_zzls"), [this] { transferHistory(); },
-              QStringLiteral("zv174"));
-    addButton(QStringLiteral("转帐"), QStringLiteral("But_zz"), [this] { transfer(); },
-              QStringLiteral("zv173"));
+    addButton(
+        QStringLiteral("转帐历史"), QStringLiteral("But_zzls"), [this] { transferHistory(); },
+        QStringLiteral("zv174"));
+    addButton(
+        QStringLiteral("转帐"), QStringLiteral("But_zz"), [this] { transfer(); },
+        QStringLiteral("zv173"));
     addDesignItem(QStringLiteral("1.设计报表"), QStringLiteral("bank"));
     addToggleItem(QStringLiteral("2.连续纸打印"), false)->setVisible(false);
     addCloseItem(QStringLiteral("2.关闭 (Esc)"));
@@ -81,7 +83,8 @@ void TForm_zw_bank::changeOpening()
     const QString account = currentAccount();
     if (account.isEmpty())
         return;
-    const auto typed = input_box(QStringLiteral("期初金额"), QStringLiteral("请输入帐户的期初金额："));
+    const auto typed =
+        input_box(QStringLiteral("期初金额"), QStringLiteral("请输入帐户的期初金额："));
     if (!typed || typed->trimmed().isEmpty())
         return;
     const auto opening = dialect::parseNumber(*typed);
