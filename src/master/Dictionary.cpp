@@ -1,5 +1,6 @@
 #include "Dictionary.h"
 
+#include "Dialect.h"
 #include "Session.h"
 #include "Sql.h"
 #include "Transaction.h"
@@ -54,6 +55,20 @@ Status clearDefaults(Session &session, const QString &kind, const Entry &e)
                                   QStringLiteral("UPDATE DataDictionary SET mr = '0' "
                                                  "WHERE oper_zv = ? AND lb = ?"),
                                   {session.globals().ShopCode, kind}));
+}
+
+// Every posting names its money account, so two accounts of one name would share a balance.
+Status accountNameFree(Session &session, const QString &name, qint64 exceptId)
+{
+    auto q = sql::scalar(session.db(),
+                         QStringLiteral("SELECT COUNT(*) FROM DataDictionary WHERE oper_zv = ? "
+                                        "AND lb = ? AND mc = ? AND id <> ?"),
+                         {session.globals().ShopCode, kAccount, name, exceptId});
+    if (!q)
+        return Status::from(q);
+    if (q->toLongLong() > 0)
+        return Status::failure(QStringLiteral("收支帐户“%1”已经存在，不能重复添加！").arg(name));
+    return {};
 }
 
 Status checkKind(const QString &kind)
@@ -116,8 +131,11 @@ Result<qint64> add(Session &session, const QString &kind, const Entry &entry)
     QVariantList values = {kind, name};
     extras(kind, entry, columns, values);
     if (kind == kAccount) {
+        if (!dialect::withinBounds(entry.openingAmount))
+            return Result<qint64>::failure(dialect::outOfBoundsMessage());
+        const double opening = dialect::round2(entry.openingAmount);
         columns << QStringLiteral("qcje") << QStringLiteral("zmje");
-        values << entry.openingAmount << entry.openingAmount;
+        values << opening << opening;
     }
     const Globals &g = session.globals();
     columns << QStringLiteral("oper_zv") << QStringLiteral("oper_no")
@@ -126,6 +144,9 @@ Result<qint64> add(Session &session, const QString &kind, const Entry &entry)
 
     qint64 id = 0;
     Status s = inTransaction(session.db(), [&]() -> Status {
+        if (kind == kAccount)
+            if (Status free = accountNameFree(session, name, 0); !free)
+                return free;
         if (Status c = clearDefaults(session, kind, entry); !c)
             return c;
         QStringList marks;
@@ -174,6 +195,9 @@ Status modify(Session &session, const QString &kind, qint64 id, const Entry &ent
     values << id;
 
     return inTransaction(session.db(), [&]() -> Status {
+        if (kind == kAccount)
+            if (Status free = accountNameFree(session, name, id); !free)
+                return free;
         if (Status c = clearDefaults(session, kind, entry); !c)
             return c;
         return Status::from(sql::exec(session.db(),
@@ -186,8 +210,22 @@ Status modify(Session &session, const QString &kind, qint64 id, const Entry &ent
 
 Status remove(Session &session, qint64 id)
 {
-    return Status::from(
-        sql::exec(session.db(), QStringLiteral("DELETE FROM DataDictionary WHERE id = ?"), {id}));
+    return inTransaction(session.db(), [&]() -> Status {
+        // A money account still holding money would take its balance with it.
+        const QString lock =
+            engineOf(session.db()) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+        auto q = sql::exec(
+            session.db(),
+            QStringLiteral("SELECT lb, mc, zmje FROM DataDictionary WHERE id = ?") + lock, {id});
+        if (!q)
+            return Status::from(q);
+        if (q->next() && q->value(0).toString() == kAccount &&
+            dialect::toCents(q->value(2).toDouble()) != 0)
+            return Status::failure(QStringLiteral("收支帐户“%1”的帐面余额不为0，不能删除！")
+                                       .arg(q->value(1).toString()));
+        return Status::from(sql::exec(
+            session.db(), QStringLiteral("DELETE FROM DataDictionary WHERE id = ?"), {id}));
+    });
 }
 
 QString listStatement(const QString &kind, const QString &brandId)

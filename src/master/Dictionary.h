@@ -38,10 +38,13 @@ bool hasDefaultFlag(const QString &kind);
 // in the same transaction. Money accounts get their book balance set to the opening amount.
 Result<qint64> add(Session &session, const QString &kind, const Entry &entry);
 
+// A money account's name is unique in the shop: a second account of the same name is refused,
+// on adding and on renaming.
 // Changes the entry `id`. The opening amount and book balance of a money account never change.
 Status modify(Session &session, const QString &kind, qint64 id, const Entry &entry);
 
-// Removes the entry `id` (even when other records use its name).
+// Removes the entry `id` (even when other records use its name); a money account whose book
+// balance is not 0 is refused.
 Status remove(Session &session, qint64 id);
 
 // The SELECT of a page: the shop's entries of the kind ordered by id; for vehicle models,

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void oneDefaultWarehouse();
     void modelUnderBrand();
     void openingAmountFixedAfterCreation();
+    void accountNamesUniqueAndBalanceKept();
     void invoiceTypeEmptyRateIsZero();
     void otherShopKeepsItsDefault();
     void windowWarehouseDefaultAndBlankName();
@@ -192,6 +193,52 @@ void TestDictionary::openingAmountFixedAfterCreation()
     QCOMPARE(column(*b, QStringLiteral("zmje")).toDouble(), 88.0);
 }
 
+void TestDictionary::accountNamesUniqueAndBalanceKept()
+{
+    const QString kind = QStringLiteral("收支帐户");
+    dictionary::Entry e;
+    e.name = QStringLiteral("现金柜");
+    auto cash = dictionary::add(*m_fx.session, kind, e);
+    SHOP_VERIFY_OK(Status::from(cash));
+    e.name = QStringLiteral(" 现金柜 ");
+    auto twice = dictionary::add(*m_fx.session, kind, e);
+    QVERIFY(!twice);
+    QVERIFY2(twice.error().contains(QStringLiteral("已经存在")), qPrintable(twice.error()));
+    e.name = QStringLiteral("银行");
+    auto bank = dictionary::add(*m_fx.session, kind, e);
+    SHOP_VERIFY_OK(Status::from(bank));
+    e.name = QStringLiteral("现金柜");
+    QVERIFY(!dictionary::modify(*m_fx.session, kind, *bank, e));
+    QCOMPARE(column(*bank, QStringLiteral("mc")).toString(), QStringLiteral("银行"));
+    // Renaming an account to its own name, and a name used by another kind, are fine.
+    SHOP_VERIFY_OK(dictionary::modify(*m_fx.session, kind, *cash, e));
+    SHOP_VERIFY_OK(Status::from(dictionary::add(*m_fx.session, QStringLiteral("仓库"), e)));
+    QCOMPARE(count(QStringLiteral("lb = ? AND mc = ?"), {kind, QStringLiteral("现金柜")}), 1);
+
+    // Deleting: refused while the balance is a cent or more away from 0, either way.
+    struct Case
+    {
+        double balance;
+        bool removed;
+    };
+    for (const Case &c : {Case{0.01, false}, Case{-25.0, false}, Case{0.004, true}}) {
+        e.name = QStringLiteral("待删帐户");
+        auto a = dictionary::add(*m_fx.session, kind, e);
+        SHOP_VERIFY_OK(Status::from(a));
+        SHOP_VERIFY_OK(Status::from(
+            sql::exec(m_fx.db(), QStringLiteral("UPDATE DataDictionary SET zmje = ? WHERE id = ?"),
+                      {c.balance, *a})));
+        const Status s = dictionary::remove(*m_fx.session, *a);
+        QCOMPARE(s.ok(), c.removed);
+        QCOMPARE(count(QStringLiteral("id = ?"), {*a}), c.removed ? 0 : 1);
+        if (!c.removed) {
+            QVERIFY2(s.error().contains(QStringLiteral("不为0")), qPrintable(s.error()));
+            SHOP_VERIFY_OK(Status::from(sql::exec(
+                m_fx.db(), QStringLiteral("DELETE FROM DataDictionary WHERE id = ?"), {*a})));
+        }
+    }
+}
+
 void TestDictionary::invoiceTypeEmptyRateIsZero()
 {
     dictionary::Entry e;
@@ -310,6 +357,18 @@ void TestDictionary::windowAccountOpeningAmountFixed()
         500.0);
     QVERIFY(!amount->isReadOnly());
     QCOMPARE(amount->value(), 0.0);
+
+    // A second account of the same name, and deleting the account holding 500, are refused.
+    QVERIFY(d.type(QStringLiteral("mc_14"), QStringLiteral("收银台")));
+    QVERIFY(d.press(QStringLiteral("But_save_14")));
+    QVERIFY(d.expectNotice(QStringLiteral("收支帐户“收银台”已经存在，不能重复添加！")));
+    Q_EMIT grid->activated(0);
+    d.answer(QStringLiteral("您确定要删除此条记录吗？"), true);
+    QVERIFY(d.press(QStringLiteral("But_del_14")));
+    QVERIFY(d.expectNotice(QStringLiteral("收支帐户“收银台”的帐面余额不为0，不能删除！")));
+    QCOMPARE(d.query(QStringLiteral("SELECT COUNT(*) FROM DataDictionary WHERE lb = '收支帐户'"))
+                 .toInt(),
+             1);
 }
 
 SHOP_DB_TEST_MAIN(TestDictionary)
