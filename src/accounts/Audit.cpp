@@ -68,7 +68,8 @@ Result<AuditOutcome> audit_document(const QSqlDatabase &db, const Globals &g, co
     const DocumentKindInfo &kind = document_kind(*kindId);
     const QString &shop = g.ShopCode;
     AuditOutcome outcome = AuditOutcome::Audited;
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
+        outcome = AuditOutcome::Audited;
         // The claim: only the computer whose update changes the row posts the document.
         auto claimed = sql::affected(db,
                                      QStringLiteral("UPDATE ") + kind.headerTable +

@@ -113,7 +113,8 @@ Status income_expense_delete(const QSqlDatabase &db, const Globals &g, qint64 id
 Result<bool> income_expense_audit(const QSqlDatabase &db, const Globals &g, qint64 id, bool audit)
 {
     bool changed = false;
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
+        changed = false;
         auto claimed = sql::affected(
             db,
             audit ? QStringLiteral("UPDATE IncomeExpend SET zt = '√' WHERE id = ? AND oper_zv = ? "

@@ -71,7 +71,7 @@ Status account_transfer(const QSqlDatabase &db, const Globals &g, const AccountT
         return Status::failure(transfernotice::negative());
     const double amount = double(cents) / 100.0;
     const procedures::Writer writer{g.ShopCode, g.CurrentUserCode, g.CurrentUserName};
-    return inTransaction(db, [&]() -> Status {
+    return inTransactionRetried(db, [&]() -> Status {
         const QString lock =
             engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
         // Both accounts are locked by name, the order every posting of two accounts keeps.

@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "Messages.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -71,6 +72,12 @@ Kind classifySqlite(int code, const QString &text)
         text.contains(QStringLiteral("no such column")))
         return Kind::Schema;
     return Kind::Other;
+}
+
+QSet<QString> &retryable()
+{
+    thread_local QSet<QString> names;
+    return names;
 }
 
 QString engineText(const QSqlError &e)
@@ -152,6 +159,9 @@ QString describe(const QSqlQuery &query)
         kind = Kind::ConnectionLost;
         connection::markLost(name);
     }
+    const QString code = e.nativeErrorCode();
+    if (!name.isEmpty() && (code == u"40001" || code == u"40P01"))
+        retryable().insert(name);
     QString detail = engineText(e);
     if (detail.isEmpty())
         detail = closed ? QStringLiteral("数据库连接已关闭") : QStringLiteral("未知的数据库错误");
@@ -165,6 +175,11 @@ QString describe(const QSqlQuery &query)
         logged += QStringLiteral("\n连接：") + name;
     error_log::write(text.section(u'\n', 0, 0), logged);
     return message_with_detail(text, detail);
+}
+
+bool takeRetryable(const QString &connectionName)
+{
+    return retryable().remove(connectionName);
 }
 
 QString reconnectFailed(const QString &detail)

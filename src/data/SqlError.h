@@ -34,6 +34,11 @@ QString message(Kind kind);
 // its server marks the connection for reopening before the next statement.
 QString describe(const QSqlQuery &query);
 
+// Whether a statement on the connection failed, since the last call, because the engine gave its
+// transaction up as a deadlock or a serialization failure (it may succeed when run again).
+// Reading clears the mark.
+bool takeRetryable(const QString &connectionName);
+
 // The message when a lost connection could not be opened again before a statement.
 QString reconnectFailed(const QString &detail);
 

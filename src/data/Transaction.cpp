@@ -123,3 +123,15 @@ Status inTransaction(const QSqlDatabase &db, const std::function<Status()> &body
     }
     return tx.commit();
 }
+
+Status inTransactionRetried(const QSqlDatabase &db, const std::function<Status()> &body)
+{
+    if (Transaction::active(db))
+        return inTransaction(db, body);
+    const QString name = db.connectionName();
+    sqlerror::takeRetryable(name);
+    Status s = inTransaction(db, body);
+    if (s.ok() || !sqlerror::takeRetryable(name))
+        return s;
+    return inTransaction(db, body);
+}

@@ -38,3 +38,10 @@ private:
 // Runs `body` inside one transaction; commits when it succeeds, rolls everything back when it
 // fails, and returns its status (or the commit failure).
 Status inTransaction(const QSqlDatabase &db, const std::function<Status()> &body);
+
+// Like inTransaction, but when the engine gave the transaction up as a deadlock or a
+// serialization failure, everything is rolled back and `body` runs once more; a second such
+// failure is reported. `body` must start from nothing each time (reset what it fills in). Inside
+// an open transaction it runs once, as inTransaction: only the outermost transaction can be
+// run again.
+Status inTransactionRetried(const QSqlDatabase &db, const std::function<Status()> &body);

@@ -101,7 +101,7 @@ Result<ReceiptSettlementResult> receipt_settle(const QSqlDatabase &db, const Glo
     const QString shop = g.ShopCode;
     ReceiptSettlementResult result;
     result.kd_bs = in.auditFirst ? docstate::Awaiting : docstate::Posted;
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
         if (Status held = document_lock_hold(db, g, in.zvcode); !held)
             return held;
         auto earlier = readHeader(db, shop, in.zvcode);

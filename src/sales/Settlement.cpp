@@ -325,7 +325,7 @@ Result<SettlementResult> sales_settle(const QSqlDatabase &db, const Globals &g,
     const QString shop = g.ShopCode;
     SettlementResult result;
     result.kd_bs = in.auditFirst ? docstate::Awaiting : docstate::Posted;
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
         if (Status held = document_lock_hold(db, g, in.zvcode); !held)
             return held;
         auto earlier = readHeader(db, shop, in.zvcode);

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void keptStatementFollowsSchemaChange();
     void ownSchemaChangeInsideTransaction();
     void keptStatementOutlivesRollback();
+    void retriedOnceOnDeadlockOrSerialization();
     void oneRoundTripPerStatement();
     void brokenConnectionDropsItsStatements();
 
@@ -280,6 +281,59 @@ void TestSql::keptStatementOutlivesRollback()
     auto n = sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM probe"));
     SHOP_VERIFY_OK(n);
     QCOMPARE(n->toInt(), 1);
+}
+
+void TestSql::retriedOnceOnDeadlockOrSerialization()
+{
+    if (!postgres())
+        QSKIP("SQLite takes the write lock at BEGIN: its transactions are never given up");
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("CREATE TABLE retried (n integer)")));
+    // The body writes a row, then fails with `code` on the first `failures` runs.
+    struct Case
+    {
+        const char *code;
+        int failures;
+        bool outer; // run inside a transaction that is already open
+        int runs;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"serialization_failure", 1, false, 2, true}, {"deadlock_detected", 1, false, 2, true},
+        {"deadlock_detected", 2, false, 2, false}, // a second failure is reported
+        {"division_by_zero", 1, false, 1, false},  // not given up by the engine: no second run
+        {"deadlock_detected", 1, true, 1, false},  // only the outermost transaction runs again
+    };
+    for (const Case &c : cases) {
+        SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM retried")));
+        int runs = 0;
+        auto body = [&]() -> Status {
+            ++runs;
+            if (Status s = Status::from(
+                    sql::exec(m_db, QStringLiteral("INSERT INTO retried (n) VALUES (?)"), {runs}));
+                !s)
+                return s;
+            if (runs > c.failures)
+                return {};
+            return Status::from(sql::exec(
+                m_db, QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'given up' USING ERRCODE = "
+                                     "'%1'; END $$")
+                          .arg(QLatin1String(c.code))));
+        };
+        Status s;
+        if (c.outer) {
+            Transaction tx(m_db);
+            s = inTransactionRetried(m_db, body);
+        } else
+            s = inTransactionRetried(m_db, body);
+        QCOMPARE(runs, c.runs);
+        QCOMPARE(s.ok(), c.ok);
+        auto rows = sql::scalar(m_db, QStringLiteral("SELECT count(*) FROM retried"));
+        SHOP_VERIFY_OK(rows);
+        // What was written by a run given up is gone: only the successful run's row stays.
+        QCOMPARE(rows->toInt(), c.ok ? 1 : 0);
+        if (!c.ok && QByteArray(c.code) == "deadlock_detected" && !c.outer)
+            QVERIFY2(s.error().contains(QStringLiteral("数据库正忙")), qPrintable(s.error()));
+    }
 }
 
 void TestSql::oneRoundTripPerStatement()
