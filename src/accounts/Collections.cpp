@@ -125,56 +125,106 @@ namespace {
 struct Locked
 {
     QList<OwedDocument> documents; // id order
+    QHash<qint64, double> paid;    // what each has received or paid so far
     QSet<QString> parties;
     qint64 total = 0; // cents
 };
+
+// Statements bind at most this many document ids at once (the engines limit bound values).
+constexpr int kIdsPerStatement = 2000;
+
+QString marksFor(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 3);
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return marks;
+}
+
+// Locks and reads the documents `ids` of the shop that meet `condition` (oper_zv bound first;
+// empty: every one), in id order, a bounded number of ids per statement.
+Result<Locked> lockRows(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
+                        QList<qint64> ids, const QString &condition)
+{
+    Locked l;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QString lock =
+        engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    const QString where = condition.isEmpty() ? QStringLiteral(" WHERE oper_zv = ?")
+                                              : QStringLiteral(" WHERE ") + condition;
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
+        const QList<qint64> part = ids.mid(from, kIdsPerStatement);
+        QVariantList values{g.ShopCode};
+        for (qint64 id : part)
+            values << id;
+        auto q = sql::exec(db,
+                           QStringLiteral("SELECT id, ") + side.owedColumn + QStringLiteral(", ") +
+                               side.partyColumn + QStringLiteral(", ") + side.paidColumn +
+                               QStringLiteral(" FROM ") + side.headerTable + where +
+                               QStringLiteral(" AND id IN (") + marksFor(part.size()) +
+                               QStringLiteral(") ORDER BY id") + lock,
+                           values);
+        if (!q)
+            return Result<Locked>::failure(q.error());
+        while (q->next()) {
+            const qint64 id = q->value(0).toLongLong();
+            l.documents.append({id, q->value(1).toDouble()});
+            l.total += dialect::toCents(q->value(1).toDouble());
+            l.parties.insert(q->value(2).toString());
+            l.paid.insert(id, q->value(3).toDouble());
+        }
+    }
+    return l;
+}
 
 // Locks and reads the selected documents that are still open, in id order.
 Result<Locked> lockDocuments(const QSqlDatabase &db, const Globals &g, const MoneySide &side,
                              const QList<qint64> &ids)
 {
-    Locked l;
-    if (ids.isEmpty())
-        return l;
-    QStringList marks;
-    QVariantList values{g.ShopCode};
-    for (qint64 id : ids) {
-        marks << QStringLiteral("?");
-        values << id;
-    }
-    const QString lock =
-        engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
-    auto q = sql::exec(db,
-                       QStringLiteral("SELECT id, ") + side.owedColumn + QStringLiteral(", ") +
-                           side.partyColumn + QStringLiteral(" FROM ") + side.headerTable +
-                           QStringLiteral(" WHERE ") + open_documents_condition(side) +
-                           QStringLiteral(" AND id IN (") + marks.join(QStringLiteral(", ")) +
-                           QStringLiteral(") ORDER BY id") + lock,
-                       values);
-    if (!q)
-        return Result<Locked>::failure(q.error());
-    while (q->next()) {
-        l.documents.append({q->value(0).toLongLong(), q->value(1).toDouble()});
-        l.total += dialect::toCents(q->value(1).toDouble());
-        l.parties.insert(q->value(2).toString());
-    }
-    return l;
+    return lockRows(db, g, side, ids, open_documents_condition(side));
 }
 
-// Adds `amount` to what document `id` (locked by the caller) received or paid, in cents.
-Status credit(const QSqlDatabase &db, const MoneySide &side, qint64 id, double amount)
+// Adds each credit to what its document (locked and read into `locked`) received or paid, in
+// cents. The documents paid off, the usual case, take one statement per batch of ids.
+Status creditAll(const QSqlDatabase &db, const MoneySide &side, const Locked &locked,
+                 const QList<std::pair<qint64, double>> &credits)
 {
-    auto paid = sql::scalar(db,
-                            QStringLiteral("SELECT ") + side.paidColumn + QStringLiteral(" FROM ") +
-                                side.headerTable + QStringLiteral(" WHERE id = ?"),
-                            {id});
-    if (!paid)
-        return Status::failure(paid.error());
-    return Status::from(sql::exec(db,
-                                  QStringLiteral("UPDATE ") + side.headerTable +
-                                      QStringLiteral(" SET ") + side.paidColumn +
-                                      QStringLiteral(" = ? WHERE id = ?"),
-                                  {dialect::round2(paid->toDouble() + amount), id}));
+    QHash<qint64, qint64> owed;
+    for (const OwedDocument &d : locked.documents)
+        owed.insert(d.id, dialect::toCents(d.owed));
+    QList<qint64> paidOff;
+    for (const auto &[id, amount] : credits) {
+        if (owed.contains(id) && owed.value(id) == dialect::toCents(amount)) {
+            paidOff << id;
+            continue;
+        }
+        if (Status s = Status::from(
+                sql::exec(db,
+                          QStringLiteral("UPDATE ") + side.headerTable + QStringLiteral(" SET ") +
+                              side.paidColumn + QStringLiteral(" = ? WHERE id = ?"),
+                          {dialect::round2(locked.paid.value(id) + amount), id}));
+            !s)
+            return s;
+    }
+    const QString settled =
+        dialect::round2Sql(engineOf(db), side.paidColumn + QStringLiteral(" + ") + side.owedColumn);
+    for (qsizetype from = 0; from < paidOff.size(); from += kIdsPerStatement) {
+        const QList<qint64> part = paidOff.mid(from, kIdsPerStatement);
+        QVariantList values;
+        for (qint64 id : part)
+            values << id;
+        if (Status s = Status::from(
+                sql::exec(db,
+                          QStringLiteral("UPDATE ") + side.headerTable + QStringLiteral(" SET ") +
+                              side.paidColumn + QStringLiteral(" = ") + settled +
+                              QStringLiteral(" WHERE id IN (") + marksFor(part.size()) + u')',
+                          values));
+            !s)
+            return s;
+    }
+    return {};
 }
 
 // What a collection did, kept on its history row.
@@ -239,7 +289,8 @@ Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Gl
     if (Status s = validInput(in); !s)
         return R::failure(s.error());
     CollectionOutcome out;
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
+        out = CollectionOutcome{};
         auto locked = lockDocuments(db, g, side, in.ids);
         if (!locked)
             return Status::failure(locked.error());
@@ -248,11 +299,10 @@ Result<CollectionOutcome> collect_automatically(const QSqlDatabase &db, const Gl
             return {};
         }
         Record record;
-        for (const OwedDocument &d : locked->documents) {
-            if (Status s = credit(db, side, d.id, d.owed); !s)
-                return s;
-            record.credits.append({d.id, d.owed});
-        }
+        for (const OwedDocument &d : locked->documents)
+            record.credits.append({d.id, dialect::round2(d.owed)});
+        if (Status s = creditAll(db, side, *locked, record.credits); !s)
+            return s;
         out.credited = double(locked->total) / 100.0;
         out.booked = side.accountSign * out.credited;
         if (Status s = book(db, g, side, in, out.credited); !s)
@@ -277,7 +327,8 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
     const bool deposits = side.side == PartySide::Customer;
     const bool useDeposit = deposits && in.useDeposit;
     CollectionOutcome out;
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
+        out = CollectionOutcome{};
         auto locked = lockDocuments(db, g, side, in.ids);
         if (!locked)
             return Status::failure(locked.error());
@@ -315,11 +366,10 @@ Result<CollectionOutcome> collect_manually(const QSqlDatabase &db, const Globals
         auto allocation = allocate_payment(locked->documents, in.bcfk, in.discount);
         if (!allocation)
             return Status::failure(allocation.error());
-        for (const auto &[id, amount] : allocation->credits) {
-            if (Status s = credit(db, side, id, amount); !s)
-                return s;
+        if (Status s = creditAll(db, side, *locked, allocation->credits); !s)
+            return s;
+        for (const auto &[id, amount] : allocation->credits)
             out.credited += amount;
-        }
 
         // What is due after the discount; the account takes at most that much.
         const qint64 due = locked->total - dialect::toCents(in.discount);
@@ -389,7 +439,8 @@ Result<bool> collection_delete(const QSqlDatabase &db, const Globals &g, const M
     bool undone = false;
     const QString lock =
         engineOf(db) == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
-    const Status done = inTransaction(db, [&]() -> Status {
+    const Status done = inTransactionRetried(db, [&]() -> Status {
+        undone = false;
         auto q =
             sql::exec(db,
                       QStringLiteral("SELECT C_bcjk_hj, szzh, credits, yck_change, "
@@ -417,22 +468,19 @@ Result<bool> collection_delete(const QSqlDatabase &db, const Globals &g, const M
                 back.append({doc, part.section(u':', 1, 1).toDouble()});
                 ids << doc;
             }
-            std::sort(ids.begin(), ids.end());
             // The documents are locked in id order, as collections lock them.
-            for (qint64 doc : ids) {
-                auto held = sql::exec(db,
-                                      QStringLiteral("SELECT id FROM ") + side.headerTable +
-                                          QStringLiteral(" WHERE id = ? AND oper_zv = ?") + lock,
-                                      {doc, g.ShopCode});
-                if (!held)
-                    return Status::failure(held.error());
-                if (!held->next())
+            auto held = lockRows(db, g, side, ids, QString());
+            if (!held)
+                return Status::failure(held.error());
+            for (qint64 doc : ids)
+                if (!held->paid.contains(doc))
                     return Status::failure(
                         QStringLiteral("单据(编号%1)已不存在,不能退回这次结款！").arg(doc));
-            }
+            QList<std::pair<qint64, double>> taken;
             for (const auto &[doc, credited] : back)
-                if (Status s = credit(db, side, doc, -credited); !s)
-                    return s;
+                taken.append({doc, -credited});
+            if (Status s = creditAll(db, side, *held, taken); !s)
+                return s;
             if (!account.trimmed().isEmpty()) {
                 if (Status s = procedures::PR_Money_ZMJE(
                         db, dialect::round2(-side.accountSign * amount), account,

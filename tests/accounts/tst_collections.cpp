@@ -25,6 +25,7 @@ private Q_SLOTS:
     void failureChangesNothing();
     void payablesMirrorReceivables();
     void deletingAHistoryRowUndoesItsCollection();
+    void moreDocumentsThanOneStatementBinds();
 
 private:
     qint64 document(const QString &table, const QString &number, const QString &party, double due,
@@ -407,6 +408,59 @@ void TestCollections::deletingAHistoryRowUndoesItsCollection()
     auto plain = collection_delete(m_db, m_g, receivables(), old);
     SHOP_VERIFY_OK(plain);
     QVERIFY(!*plain);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestCollections::moreDocumentsThanOneStatementBinds()
+{
+    // 4,500 open documents of one customer, paid a little more than half of what they owe:
+    // the statements take the ids in batches, and every cent lands once.
+    const QString name = QStringLiteral("宏达汽修");
+    const int n = 4500;
+    SHOP_VERIFY_OK(sql::exec(
+        m_db,
+        QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < "
+                       "%1) INSERT INTO Sales (zvcode, bs, kd_bs, zvdate, khmc, C_xsje, C_ysf, "
+                       "C_yh, C_ysje, oper_zv) SELECT 'XS-' || i, '0', '4', '2026-12-01', ?, "
+                       "10 + (i % 7) + (i % 3) / 100.0, 0, 0, 0, ? FROM k")
+            .arg(n),
+        {name, m_g.ShopCode}));
+    const QStringList before = snapshot();
+    auto q = sql::exec(m_db, QStringLiteral("SELECT id, zvcode, C_sq FROM Sales ORDER BY id"));
+    SHOP_VERIFY_OK(q);
+    ManualInput in;
+    qint64 totalCents = 0, halfCents = 0;
+    while (q->next()) {
+        in.ids << q->value(0).toLongLong();
+        in.numbers << q->value(1).toString();
+        totalCents += dialect::toCents(q->value(2).toDouble());
+        if (in.ids.size() <= n / 2)
+            halfCents += dialect::toCents(q->value(2).toDouble());
+    }
+    QCOMPARE(in.ids.size(), n);
+    in.parties = {name};
+    in.shownTotal = double(totalCents) / 100.0;
+    in.szzh = QStringLiteral("现金");
+    in.jkrq = QStringLiteral("2026-12-15");
+    in.bcfk = double(halfCents + 333) / 100.0; // half the documents and 3.33 of the next
+    auto done = collect_manually(m_db, m_g, receivables(), in);
+    SHOP_VERIFY_OK(done);
+    QCOMPARE(dialect::toCents(done->credited), halfCents + 333);
+    QCOMPARE(balanceOf(m_db, QStringLiteral("现金")), 1000.0 + double(halfCents + 333) / 100.0);
+    const auto countWhere = [&](const QString &condition) {
+        return value(m_db, QStringLiteral("SELECT COUNT(*) FROM Sales WHERE ") + condition).toInt();
+    };
+    QCOMPARE(countWhere(QStringLiteral("C_ysje = 0")), n / 2 - 1);
+    QCOMPARE(countWhere(QStringLiteral("ABS(C_sq) < 0.005")), n / 2);
+    QCOMPARE(countWhere(QStringLiteral("C_ysje = 3.33")), 1);
+    QCOMPARE(
+        dialect::toCents(value(m_db, QStringLiteral("SELECT SUM(C_ysje) FROM Sales")).toDouble()),
+        halfCents + 333);
+
+    const qint64 row = value(m_db, QStringLiteral("SELECT id FROM Sale_M_History")).toLongLong();
+    auto undone = collection_delete(m_db, m_g, receivables(), row);
+    SHOP_VERIFY_OK(undone);
+    QVERIFY(*undone);
     QCOMPARE(snapshot(), before);
 }
 
