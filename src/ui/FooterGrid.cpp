@@ -481,6 +481,53 @@ int FooterGrid::rowsHeld() const
     return m_model->rowsHeld();
 }
 
+Status
+FooterGrid::readFields(const QStringList &fields,
+                       const std::function<void(int row, const QVariantList &values)> &row) const
+{
+    const int count = rowCount();
+    if (!m_model->isPaged()) {
+        QVariantList values;
+        for (int r = 0; r < count; ++r) {
+            values.clear();
+            for (const QString &f : fields)
+                values.append(m_model->value(r, f));
+            row(r, values);
+        }
+        return {};
+    }
+    // Where each field is in the rows read (PostgreSQL names them in lower case).
+    QList<int> at;
+    const auto locate = [&](const QStringList &names) {
+        for (const QString &f : fields) {
+            int found = -1;
+            for (int i = 0; i < names.size() && found < 0; ++i)
+                if (names.at(i).compare(f, Qt::CaseInsensitive) == 0)
+                    found = i;
+            at.append(found);
+        }
+    };
+    int position = 0;
+    bool full = false;
+    QVariantList values;
+    const Status read = m_model->pagedQuery()->readAll(
+        m_model->database(), m_model->pagedOrder(), 5000,
+        [&](const QStringList &names, const QVariantList &rowValues) {
+            if (at.isEmpty())
+                locate(names);
+            if (position >= count) { // rows added after the list was counted
+                full = true;
+                return false;
+            }
+            values.clear();
+            for (int i : std::as_const(at))
+                values.append(i >= 0 ? rowValues.at(i) : QVariant());
+            row(position++, values);
+            return true;
+        });
+    return full ? Status() : read;
+}
+
 const std::optional<PagedQuery> &FooterGrid::pagedQuery() const
 {
     return m_model->pagedQuery();

@@ -99,6 +99,12 @@ public:
     const std::optional<PagedQuery> &pagedQuery() const;
     const SqlOrder &pagedOrder() const;
     QSqlDatabase database() const;
+    // Reads `fields` of every row, in the list's order: `row` receives each row's position and
+    // its values in the order of `fields` (invalid for a field the rows lack). A paged grid reads
+    // its statement in a few large pages that it does not keep, so that a whole list can be
+    // gone through at once without reading page after page through value().
+    Status readFields(const QStringList &fields,
+                      const std::function<void(int row, const QVariantList &values)> &row) const;
     // Makes the row whose `id` equals the key current; false when it is not in the list.
     bool moveToKey(const QVariant &key);
     // Closes the grid: no rows, no statement.

@@ -120,6 +120,15 @@ void TestCollectionWindows::collectFromACustomer()
     QCOMPARE(d->find<QLabel>(QStringLiteral("selectedCount"))->text(), QStringLiteral("2"));
     QCOMPARE(d->find<QLabel>(QStringLiteral("selectedSum"))->text(), QStringLiteral("800.00"));
     QCOMPARE(g->value(0, QStringLiteral("selected")).toString(), QStringLiteral("√"));
+    // Sorted by a title, the ticks stay on their documents.
+    g->sortBy(QStringLiteral("C_sq"), Qt::DescendingOrder);
+    QCOMPARE(g->value(0, QStringLiteral("zvcode")).toString(), QStringLiteral("XS-20261201-002"));
+    QVERIFY(select(QStringLiteral("DBGrid_sk"), 0));
+    QCOMPARE(g->value(0, QStringLiteral("selected")).toString(), QString());
+    QCOMPARE(g->value(1, QStringLiteral("selected")).toString(), QStringLiteral("√"));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("selectedSum"))->text(), QStringLiteral("300.00"));
+    QVERIFY(select(QStringLiteral("DBGrid_sk"), 0));
+    QCOMPARE(d->find<QLabel>(QStringLiteral("selectedSum"))->text(), QStringLiteral("800.00"));
 
     // 400 by hand with a discount of 20: the oldest document is paid with the discount.
     QVERIFY(d->press(QStringLiteral("Btn2")));

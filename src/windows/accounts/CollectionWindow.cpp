@@ -88,6 +88,7 @@ ListWindowSetup setupOf(const CollectionWindowKind &k)
     setup.caption = k.caption;
     setup.gridName = k.gridName;
     setup.templateName = k.listTemplate;
+    setup.sortable = true; // by any title but "选择"
     setup.columns = {
         GridColumn("selected", "选择", 5).label(QStringLiteral("合计")),
         GridColumn("zvdate", "业务日期", 10).count(),
@@ -163,15 +164,18 @@ CollectionWindow::CollectionWindow(Session &session, const CollectionWindowKind 
     addShortcutItem(QStringLiteral("4.常用快捷键"));
     addCloseItem(QStringLiteral("5.关闭 (Esc)"));
 
-    // The selection: ticked by a click or Space, in the order chosen.
+    // The selection: ticked by a click or Space, in the order chosen; it follows the documents
+    // when the list is sorted by a column title.
     grid()->setComputedColumn(QStringLiteral("selected"), [this](int row) {
-        return QVariant(m_selection.contains(row) ? QStringLiteral("√") : QString());
+        const qint64 id = grid()->value(row, QStringLiteral("id")).toLongLong();
+        return QVariant(m_picked.contains(id) ? QStringLiteral("√") : QString());
     });
     grid()->view()->installEventFilter(this);
     connect(grid()->view(), &QTableView::clicked, this,
             [this](const QModelIndex &index) { toggleRow(index.row()); });
     connect(grid(), &FooterGrid::loaded, this, [this] {
         m_selection.clear();
+        m_picked.clear();
         m_all->setChecked(false);
         showFigures();
     });
@@ -238,12 +242,32 @@ bool CollectionWindow::eventFilter(QObject *watched, QEvent *event)
     return DocumentListWindow::eventFilter(watched, event);
 }
 
+QStringList CollectionWindow::pickedFields() const
+{
+    return {QStringLiteral("id"), QStringLiteral("zvcode"), m_kind.side->partyColumn,
+            m_kind.side->owedColumn};
+}
+
+CollectionWindow::Picked CollectionWindow::picked(const QVariantList &values) const
+{
+    return {values.value(0).toLongLong(), values.value(1).toString(), values.value(2).toString(),
+            dialect::toCents(values.value(3).toDouble())};
+}
+
 void CollectionWindow::toggleRow(int row)
 {
     if (row < 0 || row >= grid()->rowCount())
         return;
-    if (!m_selection.removeOne(row))
-        m_selection.append(row);
+    const qint64 id = grid()->value(row, QStringLiteral("id")).toLongLong();
+    if (m_picked.remove(id)) {
+        m_selection.removeOne(id);
+    } else {
+        QVariantList values;
+        for (const QString &f : pickedFields())
+            values.append(grid()->value(row, f));
+        m_picked.insert(id, picked(values));
+        m_selection.append(id);
+    }
     grid()->view()->viewport()->update();
     showFigures();
 }
@@ -251,9 +275,22 @@ void CollectionWindow::toggleRow(int row)
 void CollectionWindow::selectAll(bool all)
 {
     m_selection.clear();
-    if (all)
-        for (int r = 0; r < grid()->rowCount(); ++r)
-            m_selection.append(r);
+    m_picked.clear();
+    // Every row in one pass over the list, not row by row through the grid's pages.
+    if (all && grid()->hasRows()) {
+        m_selection.reserve(grid()->rowCount());
+        const Status read =
+            grid()->readFields(pickedFields(), [this](int, const QVariantList &values) {
+                const Picked p = picked(values);
+                m_picked.insert(p.id, p);
+                m_selection.append(p.id);
+            });
+        if (!database_ok(read)) {
+            m_selection.clear();
+            m_picked.clear();
+            m_all->setChecked(false);
+        }
+    }
     grid()->view()->viewport()->update();
     showFigures();
 }
@@ -261,24 +298,23 @@ void CollectionWindow::selectAll(bool all)
 void CollectionWindow::showFigures()
 {
     qint64 cents = 0;
-    for (int row : std::as_const(m_selection))
-        cents += dialect::toCents(grid()->value(row, m_kind.side->owedColumn).toDouble());
+    for (const Picked &p : std::as_const(m_picked))
+        cents += p.owedCents;
     m_count->setText(QString::number(m_selection.size()));
     m_sum->setText(QString::number(double(cents) / 100.0, 'f', 2));
 }
 
 CollectionInput CollectionWindow::selectionInput() const
 {
-    const MoneySide &side = *m_kind.side;
     CollectionInput in;
     qint64 cents = 0;
-    for (int row : m_selection) {
-        in.ids << grid()->value(row, QStringLiteral("id")).toLongLong();
-        in.numbers << grid()->value(row, QStringLiteral("zvcode")).toString();
-        const QString party = grid()->value(row, side.partyColumn).toString();
-        if (!in.parties.contains(party))
-            in.parties << party;
-        cents += dialect::toCents(grid()->value(row, side.owedColumn).toDouble());
+    for (qint64 id : m_selection) {
+        const Picked p = m_picked.value(id);
+        in.ids << p.id;
+        in.numbers << p.number;
+        if (!in.parties.contains(p.party))
+            in.parties << p.party;
+        cents += p.owedCents;
     }
     in.shownTotal = double(cents) / 100.0;
     return in;

@@ -3,6 +3,8 @@
 #include "Collections.h"
 #include "DocumentListWindow.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QLabel;
 
@@ -40,8 +42,8 @@ public:
     CollectionWindow(Session &session, const CollectionWindowKind &kind, QWidget *parent = nullptr);
 
     const CollectionWindowKind &kind() const { return m_kind; }
-    // The selected rows in the order they were chosen.
-    const QList<int> &selection() const { return m_selection; }
+    // The selected documents' ids in the order they were chosen; sorting the list keeps them.
+    const QList<qint64> &selection() const { return m_selection; }
     void toggleRow(int row);
     void selectAll(bool all);
     // What the dialogs are handed: ids, numbers and parties of the selection, its total.
@@ -63,9 +65,20 @@ private:
     void openDetail();
     void printDocument(bool finance);
 
+    // A selected document, read when it was selected.
+    struct Picked
+    {
+        qint64 id = 0;
+        QString number, party;
+        qint64 owedCents = 0;
+    };
+    Picked picked(const QVariantList &values) const;
+    QStringList pickedFields() const;
+
     const CollectionWindowKind &m_kind;
     DropDownSearch *m_party;
-    QList<int> m_selection;
+    QList<qint64> m_selection;
+    QHash<qint64, Picked> m_picked; // by id
     QLabel *m_count;
     QLabel *m_sum;
     QCheckBox *m_all;
