@@ -141,6 +141,14 @@ Result<QSqlDatabase> generatedDatabase(const ServerParams &base, const QString &
     return db;
 }
 
+QString counter(int count)
+{
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT i + 1 FROM n "
+               "WHERE i < %1) ")
+        .arg(count);
+}
+
 double percentile(QList<double> values, double p)
 {
     std::sort(values.begin(), values.end());
