@@ -167,3 +167,8 @@ std::optional<quint32> colour_dialog(quint32 initial)
 {
     return g_hook ? g_hook->chooseColour(initial) : std::nullopt;
 }
+
+bool open_with_desktop(const QString &path)
+{
+    return g_hook && g_hook->openWithDesktop(path);
+}

@@ -67,6 +67,8 @@ public:
     }
     // Colours as 0xRRGGBB.
     virtual std::optional<quint32> chooseColour(quint32 initial) { return std::nullopt; }
+    // Opens a file with the desktop's program for its kind; false when none could be started.
+    virtual bool openWithDesktop(const QString &path) { return false; }
 };
 
 // The hook of this process (nullptr when none is installed). Installing returns the previous
@@ -129,3 +131,6 @@ save_file_dialog(const QString &title, const QString &fileName, const QStringLis
 std::optional<QString> open_file_dialog(const QString &title, const QStringList &filters);
 std::optional<QString> folder_dialog(const QString &title, const QString &start);
 std::optional<quint32> colour_dialog(quint32 initial);
+// Opens `path` with the desktop's program for it (nothing without a hook); false when it could
+// not be opened.
+bool open_with_desktop(const QString &path);

@@ -496,32 +496,14 @@ FooterGrid::readFields(const QStringList &fields,
         }
         return {};
     }
-    // Where each field is in the rows read (PostgreSQL names them in lower case).
-    QList<int> at;
-    const auto locate = [&](const QStringList &names) {
-        for (const QString &f : fields) {
-            int found = -1;
-            for (int i = 0; i < names.size() && found < 0; ++i)
-                if (names.at(i).compare(f, Qt::CaseInsensitive) == 0)
-                    found = i;
-            at.append(found);
-        }
-    };
     int position = 0;
     bool full = false;
-    QVariantList values;
-    const Status read = m_model->pagedQuery()->readAll(
-        m_model->database(), m_model->pagedOrder(), 5000,
-        [&](const QStringList &names, const QVariantList &rowValues) {
-            if (at.isEmpty())
-                locate(names);
+    const Status read = m_model->pagedQuery()->readFields(
+        m_model->database(), m_model->pagedOrder(), 5000, fields, [&](const QVariantList &values) {
             if (position >= count) { // rows added after the list was counted
                 full = true;
                 return false;
             }
-            values.clear();
-            for (int i : std::as_const(at))
-                values.append(i >= 0 ? rowValues.at(i) : QVariant());
             row(position++, values);
             return true;
         });

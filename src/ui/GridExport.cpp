@@ -214,6 +214,36 @@ private:
     QString m_start;
 };
 
+// The list windows' tab-delimited sheet: a title line, the titles after "序号", every row after
+// its record number, and the footer line.
+class NumberedSheetWriter : public DelimitedWriter
+{
+public:
+    NumberedSheetWriter(const ExportColumns &c, const QString &title, QStringList footer)
+        : DelimitedWriter(c, u'\t', oneLine,
+                          QString(QChar(0xFEFF)) + oneLine(title) + QStringLiteral("\r\n序号\t")),
+          m_footer(std::move(footer))
+    {
+    }
+
+protected:
+    QString line(const QVariantList &values) override
+    {
+        return QString::number(++m_number) + u'\t' + DelimitedWriter::line(values);
+    }
+    QString trailer() override
+    {
+        QStringList line;
+        for (const QString &text : std::as_const(m_footer))
+            line << oneLine(text);
+        return u'\t' + line.join(u'\t') + QStringLiteral("\r\n");
+    }
+
+private:
+    QStringList m_footer;
+    qint64 m_number = 0;
+};
+
 class HtmWriter : public TextWriter
 {
 public:
@@ -451,10 +481,9 @@ std::unique_ptr<ExportWriter> writerFor(ExportFormat format, const ExportColumns
 // order) and stops when it returns false.
 using RowFeed = std::function<Status(const std::function<bool(const QVariantList &)> &)>;
 
-Status writeRows(const ExportColumns &columns, const QString &path, ExportFormat format,
-                 const RowFeed &feed, const std::function<bool(qint64)> &progress)
+Status writeRows(std::unique_ptr<ExportWriter> writer, const QString &path, const RowFeed &feed,
+                 const std::function<bool(qint64)> &progress)
 {
-    std::unique_ptr<ExportWriter> writer = writerFor(format, columns);
     if (!writer)
         return Status::failure(QStringLiteral("未知的导出格式"));
     Status s = writer->begin(path);
@@ -485,6 +514,12 @@ Status writeRows(const ExportColumns &columns, const QString &path, ExportFormat
         return Status::failure(QString());
     }
     return writer->finish();
+}
+
+Status writeRows(const ExportColumns &columns, const QString &path, ExportFormat format,
+                 const RowFeed &feed, const std::function<bool(qint64)> &progress)
+{
+    return writeRows(writerFor(format, columns), path, feed, progress);
 }
 
 // The rows of a grid that holds them, on the calling thread.
@@ -555,24 +590,7 @@ Status export_query(const QSqlDatabase &db, const PagedQuery &query, const SqlOr
                     const std::function<bool(qint64)> &progress)
 {
     RowFeed feed = [&](const std::function<bool(const QVariantList &)> &row) -> Status {
-        QList<int> positions;
-        QVariantList values;
-        return query.readAll(db, order, kExportPage,
-                             [&](const QStringList &fields, const QVariantList &record) {
-                                 if (positions.isEmpty()) {
-                                     for (const QString &f : columns.fields) {
-                                         int at = -1;
-                                         for (int i = 0; i < fields.size() && at < 0; ++i)
-                                             if (fields.at(i).compare(f, Qt::CaseInsensitive) == 0)
-                                                 at = i;
-                                         positions << at;
-                                     }
-                                 }
-                                 values.clear();
-                                 for (int at : positions)
-                                     values << (at >= 0 ? record.at(at) : QVariant());
-                                 return row(values);
-                             });
+        return query.readFields(db, order, kExportPage, columns.fields, row);
     };
     const Status s = writeRows(columns, path, format, feed, progress);
     // A stop asked for by the feed's row callback comes back from readAll as an empty failure
@@ -704,6 +722,46 @@ Status exportWithProgress(const FooterGrid &grid, const QString &path, ExportFor
 }
 
 } // namespace
+
+Status export_grid_sheet(const FooterGrid &grid, const QString &title, const QString &path)
+{
+    const ExportColumns columns = export_columns(grid);
+    QStringList footer;
+    for (const QString &field : columns.fields)
+        footer << grid.footerText(field);
+    RowFeed feed = [&](const std::function<bool(const QVariantList &)> &row) -> Status {
+        bool more = true;
+        return grid.readFields(columns.fields, [&](int, const QVariantList &values) {
+            if (more)
+                more = row(values);
+        });
+    };
+    return writeRows(std::make_unique<NumberedSheetWriter>(columns, title, footer), path, feed, {});
+}
+
+bool grid_export_sheet(const FooterGrid &grid, const QString &title)
+{
+    if (!grid.isOpen() || grid.rowCount() == 0)
+        return false;
+    const auto choice =
+        save_file_dialog(QStringLiteral("导出数据"), QStringLiteral("File"),
+                         {QStringLiteral("Microsoft Office Excel 工作簿(*.xls)|*.xls")});
+    if (!choice)
+        return false;
+    const QString path = choice->path + QStringLiteral(".xls");
+    Status written;
+    {
+        BusyCursor busy;
+        written = export_grid_sheet(grid, title, path);
+    }
+    if (!written) {
+        msg::error(QStringLiteral("数据导出失败！\n") + written.error());
+        return false;
+    }
+    if (msg::confirm(QStringLiteral("数据导出EXCEL成功,现在是否要打开导出的EXCEL文件？")))
+        open_with_desktop(path);
+    return true;
+}
 
 bool grid_export(const FooterGrid &grid)
 {

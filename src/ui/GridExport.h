@@ -70,3 +70,12 @@ Status export_query(const QSqlDatabase &db, const PagedQuery &query, const SqlOr
 // written by a worker with its own connection under a progress dialog that can cancel (and then
 // leaves no file). Cancelling the file dialog does nothing. True when written.
 bool grid_export(const FooterGrid &grid);
+
+// Writes the grid as a tab-delimited sheet (UTF-8): the title line; "序号" and the shown
+// columns' titles; each row as the grid shows it after its record number; the footer line.
+Status export_grid_sheet(const FooterGrid &grid, const QString &title, const QString &path);
+// The export command of the receivables and payables windows: only when the grid has rows, asks
+// for the file ("File", an Excel filter), writes the sheet to the chosen name with ".xls"
+// appended, and asks "数据导出EXCEL成功,现在是否要打开导出的EXCEL文件？"; Yes opens it with the
+// desktop's program for the file. True when written.
+bool grid_export_sheet(const FooterGrid &grid, const QString &title);

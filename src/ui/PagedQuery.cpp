@@ -227,3 +227,25 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
             return {};
     }
 }
+
+Status PagedQuery::readFields(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
+                              const QStringList &fields,
+                              const std::function<bool(const QVariantList &)> &row) const
+{
+    QList<int> positions;
+    QVariantList values;
+    return readAll(db, order, pageSize, [&](const QStringList &names, const QVariantList &record) {
+        if (positions.isEmpty())
+            for (const QString &f : fields) {
+                int at = -1;
+                for (int i = 0; i < names.size() && at < 0; ++i)
+                    if (names.at(i).compare(f, Qt::CaseInsensitive) == 0)
+                        at = i;
+                positions << at;
+            }
+        values.clear();
+        for (int at : std::as_const(positions))
+            values << (at >= 0 ? record.at(at) : QVariant());
+        return row(values);
+    });
+}

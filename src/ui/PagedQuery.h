@@ -72,6 +72,12 @@ public:
         const QSqlDatabase &db, const SqlOrder &order, int pageSize,
         const std::function<bool(const QStringList &fields, const QVariantList &row)> &row) const;
 
+    // readAll with only `fields`, in that order (found by name ignoring case, as PostgreSQL names
+    // them in lower case; invalid for a field the rows lack).
+    Status readFields(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
+                      const QStringList &fields,
+                      const std::function<bool(const QVariantList &values)> &row) const;
+
 private:
     QString m_base;
     QVariantList m_values;

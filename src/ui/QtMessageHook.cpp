@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -149,4 +151,9 @@ std::optional<quint32> QtMessageHook::chooseColour(quint32 initial)
     if (!c.isValid())
         return std::nullopt;
     return c.rgb() & 0xFFFFFFu;
+}
+
+bool QtMessageHook::openWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

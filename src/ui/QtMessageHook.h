@@ -18,6 +18,7 @@ public:
     std::optional<QString> openFile(const QString &title, const QStringList &filters) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &start) override;
     std::optional<quint32> chooseColour(quint32 initial) override;
+    bool openWithDesktop(const QString &path) override;
 
     // A "名称(*.xls)|*.xls" filter as the file dialog reads it: "名称(*.xls)"; the patterns in
     // the label's parentheses are separated by blanks ("网页(*.htm; *.html)" -> "网页(*.htm

@@ -8,8 +8,10 @@
 #include "TestDb.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The receivables and payables windows driven as a clerk would: select documents, collect part
@@ -186,6 +188,28 @@ void TestCollectionWindows::payASupplier()
     QCOMPARE(g->rowCount(), 2);
     QVERIFY(d->press(QStringLiteral("C_all")));
     QCOMPARE(d->find<QLabel>(QStringLiteral("selectedSum"))->text(), QStringLiteral("350.00"));
+
+    // The list as a tab-delimited sheet: title, titles after "序号", numbered rows, footer.
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("应付款"));
+    d->prepareSaveFile(chosen, 1);
+    d->answer(QStringLiteral("数据导出EXCEL成功,现在是否要打开导出的EXCEL文件？"), true);
+    QVERIFY(d->press(QStringLiteral("exportButton")));
+    QFile sheet(chosen + QStringLiteral(".xls"));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(sheet.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 6); // title, titles, two rows, footer, and the end of the last line
+    QCOMPARE(lines[0], QStringLiteral("应付款(欠款)清单"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("序号\t选择\t业务日期\t")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith(QStringLiteral("1\t")), qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith(QStringLiteral("2\t")) &&
+                 lines[3].contains(QStringLiteral("\t250.00\t")),
+             qPrintable(lines[3]));
+    QVERIFY2(lines[4].startsWith(QStringLiteral("\t合计\t2\t")) &&
+                 lines[4].contains(QStringLiteral("350.00")),
+             qPrintable(lines[4]));
+    QCOMPARE(d->messages().opened(), QStringList{chosen + QStringLiteral(".xls")});
     QVERIFY(d->press(QStringLiteral("Btn1")));
     QVERIFY(d->window(QStringLiteral("TForm_zw_yfzk_fk_zdfk")));
     d->find<PinyinComboBox>(QStringLiteral("szzh"))->setText(QStringLiteral("现金帐户"));

@@ -61,8 +61,17 @@ public:
     std::optional<QString> openFile(const QString &title, const QStringList &filters) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &start) override;
     std::optional<quint32> chooseColour(quint32 initial) override;
+    // Records the path instead of opening it.
+    bool openWithDesktop(const QString &path) override
+    {
+        m_opened.append(path);
+        return true;
+    }
+    // The files opened with the desktop's program, in order.
+    const QStringList &opened() const { return m_opened; }
 
 private:
+    QStringList m_opened;
     ScopedMessageHook m_installed;
     QList<Box> m_boxes;
     QList<QPair<QString, bool>> m_answers;

@@ -7,6 +7,7 @@
 #include "DropDownSearch.h"
 #include "FooterGrid.h"
 #include "Globals.h"
+#include "GridExport.h"
 #include "Messages.h"
 #include "Modal.h"
 #include "MoneyEdit.h"
@@ -154,7 +155,9 @@ CollectionWindow::CollectionWindow(Session &session, const CollectionWindowKind 
     if (kind.financePrint)
         addButton(QStringLiteral("打印财务单"), QStringLiteral("But_cwd"),
                   [this] { printDocument(true); });
-    addExportButton();
+    // A tab-delimited sheet with the list's title, record numbers and footer.
+    addButton(QStringLiteral("导出EXCEL"), QStringLiteral("exportButton"),
+              [this] { grid_export_sheet(*grid(), m_kind.listTitle); });
     addPrintButton();
     addExactMatchItem();
     addDesignItem(QStringLiteral("2.设计报表(单据)"),
