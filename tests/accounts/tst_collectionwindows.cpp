@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +139,13 @@ void TestCollectionWindows::collectFromACustomer()
     QVERIFY(d->type(QStringLiteral("yh_je"), QStringLiteral("20")));
     QVERIFY(d->key(QStringLiteral("yh_je"), Qt::Key_Return));
     QCOMPARE(d->find<MoneyEdit>(QStringLiteral("yfje"))->value(), 780.0);
+    // Enter went on to the next box; Left at its start comes back.
+    QWidget *next = QApplication::focusWidget();
+    QVERIFY(next && next->objectName() != u"yh_je");
+    if (auto *box = qobject_cast<QLineEdit *>(next))
+        box->setCursorPosition(0);
+    QTest::keyClick(next, Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), d->find<QWidget>(QStringLiteral("yh_je")));
     QVERIFY(d->type(QStringLiteral("bcfk"), QStringLiteral("400")));
     QVERIFY(d->key(QStringLiteral("bcfk"), Qt::Key_Return));
     QVERIFY(d->press(QStringLiteral("But_sk")));

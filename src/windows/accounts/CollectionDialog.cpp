@@ -131,6 +131,7 @@ CollectionDialog::CollectionDialog(Session &session, CollectionWindow &window, b
     connect(ok, &QPushButton::clicked, this, &CollectionDialog::collect);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_method, &PinyinComboBox::itemChosen, this, &CollectionDialog::methodChosen);
+    enableFocusChain(); // Enter to the next box, Left to the one before
 }
 
 void CollectionDialog::firstShow()
