@@ -341,12 +341,11 @@ void ListWindow::firstShow()
         if (!right_held(rights, code))
             button->setEnabled(false);
     }
-    for (const auto &[box, kind] : std::as_const(m_choiceFilters)) {
-        if (!database_ok(combobox_fill(m_session.db(), m_session.globals(),
-                                       QStringLiteral("DataDictionary"), QStringLiteral("mc"), box,
-                                       QStringLiteral("lb = ?"), {kind})))
+    for (const ChoiceFilter &c : std::as_const(m_choiceFilters)) {
+        if (!database_ok(combobox_fill(m_session.db(), m_session.globals(), c.table, c.column,
+                                       c.box, c.condition, {c.value})))
             return;
-        combobox_reset(box);
+        combobox_reset(c.box);
     }
 }
 
@@ -359,15 +358,32 @@ QLineEdit *ListWindow::addLineFilter(const QString &label, const QString &column
     return e;
 }
 
-PinyinComboBox *ListWindow::addChoiceFilter(const QString &label, const QString &column,
-                                            const QString &kind)
+PinyinComboBox *ListWindow::addChoice(const QString &label, const QString &column,
+                                      ChoiceFilter source)
 {
     auto *b = new PinyinComboBox;
     b->setObjectName(column);
     addFilter(label, b);
-    m_choiceFilters.append({b, kind});
+    source.box = b;
+    m_choiceFilters.append(source);
     m_columnFilters.append({b, column, false});
     return b;
+}
+
+PinyinComboBox *ListWindow::addChoiceFilter(const QString &label, const QString &column,
+                                            const QString &kind)
+{
+    return addChoice(label, column,
+                     {nullptr, QStringLiteral("DataDictionary"), QStringLiteral("mc"),
+                      QStringLiteral("lb = ?"), kind});
+}
+
+PinyinComboBox *ListWindow::addStaffFilter(const QString &label, const QString &column,
+                                           const QString &flagColumn)
+{
+    return addChoice(label, column,
+                     {nullptr, QStringLiteral("StaffInformation"), QStringLiteral("ygxm"),
+                      flagColumn + QStringLiteral(" = ?"), QStringLiteral("1")});
 }
 
 DropDownSearch *ListWindow::addNameSearch(const QString &label, const QString &column,

@@ -80,6 +80,9 @@ public:
     QLineEdit *addLineFilter(const QString &label, const QString &column);
     PinyinComboBox *addChoiceFilter(const QString &label, const QString &column,
                                     const QString &kind);
+    // A pinyin box of the staff whose flag column (such as "ywy_bs") is "1".
+    PinyinComboBox *addStaffFilter(const QString &label, const QString &column,
+                                   const QString &flagColumn);
     DropDownSearch *addNameSearch(const QString &label, const QString &column, const QString &table,
                                   const QString &extraCondition = {});
 
@@ -184,7 +187,15 @@ private:
     int m_extraButtons = 0;
     int m_filtersPerRow = 4;
     QList<QWidget *> m_filters;
-    QList<QPair<PinyinComboBox *, QString>> m_choiceFilters; // box, dictionary kind
+    // A pinyin box of the filter bar and where its list comes from.
+    struct ChoiceFilter
+    {
+        PinyinComboBox *box;
+        QString table, column, condition; // condition binds `value`
+        QString value;
+    };
+    QList<ChoiceFilter> m_choiceFilters;
+    PinyinComboBox *addChoice(const QString &label, const QString &column, ChoiceFilter source);
     struct ColumnFilter
     {
         QWidget *box;

@@ -53,9 +53,11 @@ void TestCollectionWindows::init()
                                "VALUES ('付款方式', '现金', '1', '1', '现金帐户', 0, ?), "
                                "('收支帐户', '现金帐户', '', '', '', 1000, ?)"),
                 {shop, shop}));
-    QVERIFY(d->exec(QStringLiteral("INSERT INTO StaffInformation (ygxm, cny_bs, yxx_bs, oper_zv) "
-                                   "VALUES ('李会计', '1', '1', ?)"),
-                    {shop}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO StaffInformation (ygxm, cny_bs, yxx_bs, kdy_bs, "
+                                   "ywy_bs, oper_zv) VALUES ('李会计', '1', '1', '0', '0', ?), "
+                                   "('周开单', '0', '1', '1', '0', ?), ('吴业务', '0', '1', '0', "
+                                   "'1', ?)"),
+                    {shop, shop, shop}));
     QVERIFY(d->exec(QStringLiteral("INSERT INTO Customer (khmc, khmc_jm, khdm, yck, oper_zv) "
                                    "VALUES ('宏达汽修', 'HDQX', 'K1', 0, ?)"),
                     {shop}));
@@ -113,6 +115,11 @@ void TestCollectionWindows::collectFromACustomer()
     auto *g = d->find<FooterGrid>(QStringLiteral("DBGrid_sk"));
     QCOMPARE(g->rowCount(), 2); // the quotation carries nothing
     QCOMPARE(g->footerText(QStringLiteral("C_sq")), QStringLiteral("800.00"));
+    // The staff filters offer the billing clerks and the salesmen.
+    QCOMPARE(d->find<PinyinComboBox>(QStringLiteral("zdy"))->matchItems(),
+             QStringList{QStringLiteral("周开单")});
+    QCOMPARE(d->find<PinyinComboBox>(QStringLiteral("ywy"))->matchItems(),
+             QStringList{QStringLiteral("吴业务")});
 
     // Nothing selected: the manual collection says so.
     QVERIFY(d->press(QStringLiteral("Btn2")));

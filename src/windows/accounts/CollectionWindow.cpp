@@ -141,8 +141,8 @@ CollectionWindow::CollectionWindow(Session &session, const CollectionWindowKind 
                     QStringLiteral("付款方式"));
     addChoiceFilter(QStringLiteral("发票类型:"), QStringLiteral("fplx"),
                     QStringLiteral("发票类型"));
-    addLineFilter(QStringLiteral("制单员:"), QStringLiteral("zdy"));
-    addLineFilter(QStringLiteral("业务员:"), QStringLiteral("ywy"));
+    addStaffFilter(QStringLiteral("制单员:"), QStringLiteral("zdy"), QStringLiteral("kdy_bs"));
+    addStaffFilter(QStringLiteral("业务员:"), QStringLiteral("ywy"), QStringLiteral("ywy_bs"));
     m_dates = addDateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"));
     m_dates->fromEdit()->setObjectName(QStringLiteral("rq1"));
     m_dates->toEdit()->setObjectName(QStringLiteral("rq2"));

@@ -77,8 +77,8 @@ DebtListWindow::DebtListWindow(Session &session, const MoneySide &side, QWidget 
                     QStringLiteral("付款方式"));
     addChoiceFilter(QStringLiteral("发票类型:"), QStringLiteral("fplx"),
                     QStringLiteral("发票类型"));
-    addLineFilter(QStringLiteral("制单员:"), QStringLiteral("zdy"));
-    addLineFilter(QStringLiteral("业务员:"), QStringLiteral("ywy"));
+    addStaffFilter(QStringLiteral("制单员:"), QStringLiteral("zdy"), QStringLiteral("kdy_bs"));
+    addStaffFilter(QStringLiteral("业务员:"), QStringLiteral("ywy"), QStringLiteral("ywy_bs"));
     m_dates = addDateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"));
     const QDate today = session.globals().today();
     m_dates->setDefaults(today.addMonths(-1), true, today, true);
