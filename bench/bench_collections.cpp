@@ -22,6 +22,7 @@
 #include "SchemaDef.h"
 #include "Session.h"
 #include "Sql.h"
+#include "SqlFilter.h"
 #include "TData.h"
 #include "Transaction.h"
 
@@ -122,14 +123,6 @@ void print(const Figure &f)
                     bench::percentile(f.ms, 0.5), bench::percentile(f.bare, 0.5));
 }
 
-QString marks(qsizetype count)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < count; ++i)
-        m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
 // The customer's open documents in id order, with what each owes.
 struct Open
 {
@@ -168,31 +161,28 @@ qint64 halfCents(const Open &o)
     return half + 1234;
 }
 
-// The bare engine's collection: the documents locked and read, the paid-off half credited in one
-// statement, the partly paid one, the account, the history row; one transaction.
+// The bare engine's collection: the customer's open documents locked and read, the paid-off half
+// credited in one statement, the partly paid one, the account, the history row; one transaction.
 bool bareCollect(const QSqlDatabase &db, const Globals &g, const Open &o, qint64 paidCents)
 {
     const bool pg = engineOf(db) == Engine::Postgres;
     const qsizetype half = o.ids.size() / 2;
-    QVariantList all;
-    for (qint64 id : o.ids)
-        all << id;
-    const QVariantList paidOff = all.mid(0, half);
     return report(inTransaction(db, [&]() -> Status {
         auto locked = sql::exec(db,
-                                QStringLiteral("SELECT id, C_sq, C_ysje FROM Sales WHERE id IN (") +
-                                    marks(all.size()) + u')' +
+                                QStringLiteral("SELECT id, C_sq, C_ysje FROM Sales WHERE ") +
+                                    open_documents_condition(receivables()) +
+                                    QStringLiteral(" AND khmc = ? ORDER BY id") +
                                     (pg ? QStringLiteral(" FOR UPDATE") : QString()),
-                                all);
+                                {g.ShopCode, kCustomer});
         if (!locked)
             return Status::failure(locked.error());
         while (locked->next())
             locked->value(0);
-        if (Status s = Status::from(
-                sql::exec(db,
-                          QStringLiteral("UPDATE Sales SET C_ysje = C_ysje + C_sq WHERE id IN (") +
-                              marks(paidOff.size()) + u')',
-                          paidOff));
+        if (Status s = Status::from(sql::exec(
+                db,
+                QStringLiteral("UPDATE Sales SET C_ysje = C_ysje + C_sq WHERE khmc = ? AND "
+                               "oper_zv = ? AND id < ?"),
+                {kCustomer, g.ShopCode, o.ids[half]}));
             !s)
             return s;
         if (Status s = Status::from(
@@ -330,16 +320,19 @@ int main(int argc, char **argv)
                 qPrintable(engineName(engineOf(db))), documents, others, paidCents / 100.0,
                 open->totalCents / 100.0, options.runs);
 
+    // The window's own condition: open documents whose customer name or initials contain the
+    // name typed, as its search builds it.
     const MoneySide &side = receivables();
-    const QString condition =
-        open_documents_condition(side) + QStringLiteral(" AND (khmc = ? OR khmc_jm = ?)");
-    const QVariantList values{globals.ShopCode, kCustomer, kCustomer};
+    SqlFilter filter(engineOf(db));
+    filter.add(open_documents_condition(side), {globals.ShopCode});
+    filter.addName(side.partyColumn, kCustomer, false);
+    const QString condition = filter.condition();
+    const QVariantList values = filter.values();
     const auto bareList = [&] {
         return timed([&] {
             for (const QString &statement :
-                 QStringList{QStringLiteral(
-                                 "SELECT COUNT(*), SUM(C_sfje), SUM(C_ysje), SUM(C_sq) FROM Sales "
-                                 "WHERE ") +
+                 QStringList{QStringLiteral("SELECT COUNT(*), MAX(id), SUM(C_sfje), SUM(C_ysje), "
+                                            "SUM(C_sq) FROM Sales WHERE ") +
                                  condition,
                              QStringLiteral("SELECT * FROM Sales WHERE ") + condition +
                                  QStringLiteral(" ORDER BY id LIMIT 200")}) {

@@ -130,16 +130,22 @@ struct Locked
     qint64 total = 0; // cents
 };
 
-// Statements bind at most this many document ids at once (the engines limit bound values).
-constexpr int kIdsPerStatement = 2000;
+// Statements name at most this many document ids at once.
+constexpr int kIdsPerStatement = 5000;
 
-QString marksFor(qsizetype count)
+// The ids as a list of numbers for "id IN (...)". They are the program's own integers, so they
+// go into the statement as text: binding thousands of values one by one costs more than the
+// statement's whole work.
+QString idList(const QList<qint64> &ids)
 {
-    QString marks;
-    marks.reserve(count * 3);
-    for (qsizetype i = 0; i < count; ++i)
-        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return marks;
+    QString list;
+    list.reserve(ids.size() * 8);
+    for (qint64 id : ids) {
+        if (!list.isEmpty())
+            list += QStringLiteral(", ");
+        list += QString::number(id);
+    }
+    return list;
 }
 
 // Locks and reads the documents `ids` of the shop that meet `condition` (oper_zv bound first;
@@ -156,16 +162,13 @@ Result<Locked> lockRows(const QSqlDatabase &db, const Globals &g, const MoneySid
                                               : QStringLiteral(" WHERE ") + condition;
     for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
         const QList<qint64> part = ids.mid(from, kIdsPerStatement);
-        QVariantList values{g.ShopCode};
-        for (qint64 id : part)
-            values << id;
         auto q = sql::exec(db,
                            QStringLiteral("SELECT id, ") + side.owedColumn + QStringLiteral(", ") +
                                side.partyColumn + QStringLiteral(", ") + side.paidColumn +
                                QStringLiteral(" FROM ") + side.headerTable + where +
-                               QStringLiteral(" AND id IN (") + marksFor(part.size()) +
+                               QStringLiteral(" AND id IN (") + idList(part) +
                                QStringLiteral(") ORDER BY id") + lock,
-                           values);
+                           {g.ShopCode});
         if (!q)
             return Result<Locked>::failure(q.error());
         while (q->next()) {
@@ -212,15 +215,10 @@ Status creditAll(const QSqlDatabase &db, const MoneySide &side, const Locked &lo
         dialect::round2Sql(engineOf(db), side.paidColumn + QStringLiteral(" + ") + side.owedColumn);
     for (qsizetype from = 0; from < paidOff.size(); from += kIdsPerStatement) {
         const QList<qint64> part = paidOff.mid(from, kIdsPerStatement);
-        QVariantList values;
-        for (qint64 id : part)
-            values << id;
-        if (Status s = Status::from(
-                sql::exec(db,
-                          QStringLiteral("UPDATE ") + side.headerTable + QStringLiteral(" SET ") +
-                              side.paidColumn + QStringLiteral(" = ") + settled +
-                              QStringLiteral(" WHERE id IN (") + marksFor(part.size()) + u')',
-                          values));
+        if (Status s = Status::from(sql::exec(
+                db, QStringLiteral("UPDATE ") + side.headerTable + QStringLiteral(" SET ") +
+                        side.paidColumn + QStringLiteral(" = ") + settled +
+                        QStringLiteral(" WHERE id IN (") + idList(part) + u')'));
             !s)
             return s;
     }
