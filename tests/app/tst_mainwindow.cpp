@@ -94,6 +94,7 @@ private Q_SLOTS:
     void helpAndWebAddresses();
     void desktopPrograms();
     void shellAfterUserChange();
+    void remindersPanel();
     void minimisingMinimisesAll();
     void singleInstance();
 
@@ -752,6 +753,68 @@ void TestMainWindow::shellAfterUserChange()
     QVERIFY(d->exec(QStringLiteral("UPDATE ParameterPrice SET xs_space = ?"), {"XSD"}));
     d->mainWindow()->parametersChanged();
     QCOMPARE(g.param(QStringLiteral("xs_space")), QStringLiteral("XSD"));
+}
+
+void TestMainWindow::remindersPanel()
+{
+    QVERIFY(d->login());
+    const QString shop = d->globals().ShopCode;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Sales (zvcode, kd_bs, C_xsje, hkrq_bs, oper_zv) "
+                                   "VALUES ('XS-1', '4', 100, '1', ?), ('XS-2', '2', 50, '0', ?), "
+                                   "('BJ-1', '4', 70, '1', ?)"),
+                    {shop, shop, shop}));
+    QVERIFY(d->exec(
+        QStringLiteral("INSERT INTO Storage (zvcode, kd_bs, oper_zv) VALUES ('RK-1', '2', ?)"),
+        {shop}));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Stock (pjbm, sl, kcxx, kcsx, oper_zv) VALUES "
+                                   "('A', 1, 5, 10, ?), ('B', 20, 5, 10, ?), ('C', 7, 5, 10, ?), "
+                                   "('D', 2, 3, 4, ?)"),
+                    {shop, shop, shop, shop}));
+    QVERIFY(
+        d->exec(QStringLiteral("INSERT INTO Memorandum (tx, tx_bs, oper_zv) VALUES (?, '1', ?), "
+                               "(?, '1', ?), (?, '0', ?)"),
+                {today, shop, tomorrow, shop, today, shop}));
+    QVERIFY(d->press(QStringLiteral("tx_title")));
+    const QList<QPair<const char *, const char *>> counts = {
+        {"tx_xszk", "〔1〕"}, {"tx_xssh", "〔1〕"}, {"tx_jhsh", "〔1〕"},
+        {"tx_kcqh", "〔2〕"}, {"tx_kcjy", "〔1〕"}, {"tx_jrsy", "〔1〕"}};
+    for (const auto &[name, text] : counts)
+        QCOMPARE(d->find<QToolButton>(QLatin1String(name))->text(), QString::fromUtf8(text));
+
+    // A counter opens its window with the reminder flag, for a user who holds its right.
+    QVERIFY(d->press(QStringLiteral("tx_kcqh")));
+    QCOMPARE(d->current()->objectName(), QStringLiteral("KC_K"));
+    QCOMPARE(d->current()->property("payload"), QVariant(true));
+    qobject_cast<QDialog *>(d->current())->reject();
+    QVERIFY(d->press(QStringLiteral("tx_xszk")));
+    QCOMPARE(d->current()->objectName(), QStringLiteral("XS_K"));
+    QCOMPARE(d->current()->property("payload").toString(), QStringLiteral("1"));
+    qobject_cast<QDialog *>(d->current())->reject();
+    setRights(QStringLiteral("*zv73*"));
+    QVERIFY(d->press(QStringLiteral("tx_kcqh")));
+    QVERIFY(d->expectNotice(QStringLiteral("您没有使用【库存缺货查询】的权限！")));
+
+    // The carry-forward: off, then due today, made once.
+    auto *carry = d->find<QToolButton>(QStringLiteral("tx_kcjc"));
+    QCOMPARE(carry->text(), QString());
+    QVERIFY(
+        setParameter(QStringLiteral("stock_yjcr"), QString::number(QDate::currentDate().day())));
+    QVERIFY(setParameter(QStringLiteral("stock_yjcr_bs"), QStringLiteral("1")));
+    QVERIFY(d->press(QStringLiteral("tx_title")));
+    QCOMPARE(carry->text(), QStringLiteral("〔√〕%1号").arg(QDate::currentDate().day()));
+    d->answer(QStringLiteral("您是否确认要结存库存？"), true);
+    QVERIFY(d->press(QStringLiteral("tx_kcjc")));
+    QVERIFY(d->expectNotice(QStringLiteral("库存结存成功！")));
+    QCOMPARE(carry->text(), QStringLiteral("〔OK〕"));
+    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockSurplus WHERE zvdate = ?"), {today})
+                 .toInt(),
+             4);
+    // Clicked again the same day: nothing is asked and nothing copied.
+    QVERIFY(d->press(QStringLiteral("tx_kcjc")));
+    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockSurplus")).toInt(), 4);
+    QVERIFY(d->unreadNotices().isEmpty());
 }
 
 void TestMainWindow::minimisingMinimisesAll()

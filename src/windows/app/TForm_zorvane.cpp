@@ -1,5 +1,7 @@
 #include "TForm_zorvane.h"
 
+#include "RemindersPanel.h"
+
 #include "Billing.h"
 #include "DatabaseError.h"
 #include "DesktopSettings.h"
@@ -148,11 +150,10 @@ TForm_zorvane::TForm_zorvane(Session &session, const WindowTable &windows, QWidg
     strip->setFrameShape(QFrame::StyledPanel);
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("nav_pages"));
-    m_reminders = new QFrame(this);
-    m_reminders->setObjectName(QStringLiteral("Panel_reminders"));
-    static_cast<QFrame *>(m_reminders)->setFrameShape(QFrame::StyledPanel);
-    m_reminders->setMinimumWidth(200);
-    m_reminders->setLayout(new QVBoxLayout);
+    m_reminders = new RemindersPanel(
+        m_session,
+        [this](const QString &item, const QVariant &payload) { openFromReminders(item, payload); },
+        this);
     body->addWidget(strip);
     body->addWidget(m_pages, 1);
     body->addWidget(m_reminders);
@@ -382,7 +383,25 @@ void TForm_zorvane::reloadRights()
 
 void TForm_zorvane::refreshReminders()
 {
-    // The reminders panel fills Panel_reminders.
+    m_reminders->refresh();
+}
+
+void TForm_zorvane::openFromReminders(const QString &item, const QVariant &payload)
+{
+    // The panel opens what the menu item opens, for a user who holds the item's right.
+    const MenuItem *menuItem = main_menu_item(item);
+    if (menuItem && !menuItem->right.isEmpty() &&
+        !right_held(m_session.globals().UserRights, menuItem->right)) {
+        // "&K.库存缺货查询" -> "库存缺货查询"
+        QString caption = menuItem->caption;
+        caption.remove(u'&');
+        if (const qsizetype dot = caption.indexOf(u'.'); dot >= 0 && dot <= 2)
+            caption = caption.mid(dot + 1);
+        msg::notice(QStringLiteral("您没有使用【%1】的权限！").arg(caption.trimmed()));
+        return;
+    }
+    openWindow(item, menuItem ? menuItem->argument : QString(),
+               menuItem ? menuItem->windowCaption : QString(), payload);
 }
 
 void TForm_zorvane::writeStatusBar()

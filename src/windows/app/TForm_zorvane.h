@@ -13,6 +13,7 @@ class QMenu;
 class QMenuBar;
 class QStackedWidget;
 class QToolButton;
+class RemindersPanel;
 class Session;
 class WindowTable;
 struct MenuItem;
@@ -69,6 +70,7 @@ private:
     void showHelp();
     void reloadRights();
     void refreshReminders();
+    void openFromReminders(const QString &item, const QVariant &payload);
     void centre(QWidget *window) const;
     // Makes the window smaller where the free area of its screen is (a small screen, a task bar)
     // and puts it, frame and all, on that area.
@@ -84,7 +86,7 @@ private:
     QList<QPair<QToolButton *, QString>> m_navButtons; // button, menu item it triggers
     QToolButton *m_salesHistory = nullptr;
     QToolButton *m_purchaseHistory = nullptr;
-    QWidget *m_reminders;
+    RemindersPanel *m_reminders;
     QLabel *m_statusDate;
     QLabel *m_statusComputer;
     QLabel *m_statusUser;
