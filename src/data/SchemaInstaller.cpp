@@ -232,6 +232,11 @@ const QList<UpgradeStep> &upgradeSteps()
                          return s;
              return {};
          }},
+        // 7: a transfer record remembers the stock row that took its quantity in.
+        {7,
+         [](const QSqlDatabase &db) -> Status {
+             return addColumn(db, QStringLiteral("Stock_pjtc"), QStringLiteral("glid_kc_tr"));
+         }},
     };
     return steps;
 }

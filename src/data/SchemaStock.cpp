@@ -84,7 +84,9 @@ Table stockEdits()
 }
 
 // Damage ("BS") and warehouse-transfer ("TC") records: a quantity taken from one stock row.
-Table stockMove(const QString &name, const QString &quantity, const QStringList &own)
+// `received` names the column keeping the stock row that took the quantity in (transfers only).
+Table stockMove(const QString &name, const QString &quantity, const QStringList &own,
+                const QString &received = {})
 {
     Table t(name);
     t.id().text(QStringLiteral("zvcode")).integer(QStringLiteral("glid_kc"));
@@ -95,6 +97,8 @@ Table stockMove(const QString &name, const QString &quantity, const QStringList 
         .computedMoney(QStringLiteral("jhje"), arithmetic(quantity + QStringLiteral(" * jhdj")))
         .audit()
         .index({QStringLiteral("glid_kc")});
+    if (!received.isEmpty())
+        t.integer(received);
     return t;
 }
 
@@ -252,7 +256,10 @@ QList<Table> stock()
                        QStringLiteral("bz")}),
             stockMove(QStringLiteral("Stock_pjtc"), QStringLiteral("trsl"),
                       {QStringLiteral("trck"), QStringLiteral("tcrq"), QStringLiteral("pzr"),
-                       QStringLiteral("czy"), QStringLiteral("bz")}),
+                       QStringLiteral("czy"), QStringLiteral("bz")},
+                      // The stock row the quantity went into; NULL on records written before
+                      // it was kept.
+                      QStringLiteral("glid_kc_tr")),
             returnedParts(),
             stockSnapshots(stockTable),
             headers,

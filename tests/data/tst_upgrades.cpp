@@ -17,6 +17,7 @@ private Q_SLOTS:
     void toVersion2AddsTheStockSearchLog();
     void toVersion5AddsTheStockTotalsIndex();
     void toVersion6KeepsOlderHistoryRows();
+    void toVersion7KeepsOlderTransferRecords();
     void failedStepKeepsThePreviousVersion();
 
 private:
@@ -124,6 +125,24 @@ void TestUpgrades::toVersion6KeepsOlderHistoryRows()
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Sale_M_History WHERE yck_change IS NULL "
                                   "AND C_bcjk_hj = 100")),
              1);
+}
+
+// Version 7: transfer records keep the stock row that took their quantity in; older records
+// have none and stay as they were.
+void TestUpgrades::toVersion7KeepsOlderTransferRecords()
+{
+    SHOP_VERIFY_OK(sql::execAll(
+        m_db, {QStringLiteral("ALTER TABLE Stock_pjtc DROP COLUMN glid_kc_tr"),
+               QStringLiteral("INSERT INTO Stock_pjtc (zvcode, glid_kc, trck, trsl, jhdj, oper_zv) "
+                              "VALUES ('TC', 7, '二号库', 3, 2.5, '01')"),
+               QStringLiteral("UPDATE SchemaVersion SET version = 6")}));
+    SHOP_VERIFY_OK(schema::ensureCurrent(m_db));
+    QCOMPARE(version(), schema::current().version);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Stock_pjtc WHERE glid_kc_tr IS NULL AND "
+                                  "glid_kc = 7 AND trsl = 3 AND jhje = 7.5")),
+             1);
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE Stock_pjtc SET glid_kc_tr = 12")));
+    QCOMPARE(count(QStringLiteral("SELECT glid_kc_tr FROM Stock_pjtc")), 12);
 }
 
 // A step that fails is undone as a whole: the version stays, the rows stay, nothing of the step
