@@ -254,23 +254,49 @@ Status PR_Money_ZMJE(const QSqlDatabase &db, double je, const QString &mc, const
 namespace {
 
 // Takes `quantity` off the stock row and adds it to the row's running total `totalColumn`
-// (a program constant), both relative to the stored values.
+// (a program constant), both relative to the stored values. With `whileHeld` only a row that
+// still holds at least the quantity is changed; `taken` then tells whether it was.
 Status moveOutOfStock(const QSqlDatabase &db, double quantity, qint64 id,
-                      const QString &totalColumn)
+                      const QString &totalColumn, bool whileHeld = false, bool *taken = nullptr)
 {
     if (!dialect::withinBounds(quantity))
         return Status::failure(dialect::outOfBoundsMessage());
-    auto changed = sql::affected(db,
-                                 QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) - ?, ") +
-                                     totalColumn + QStringLiteral(" = COALESCE(") + totalColumn +
-                                     QStringLiteral(", 0) + ? WHERE id = ?"),
-                                 {quantity, quantity, id});
+    QVariantList values{quantity, quantity, id};
+    QString statement = QStringLiteral("UPDATE Stock SET sl = COALESCE(sl, 0) - ?, ") +
+                        totalColumn + QStringLiteral(" = COALESCE(") + totalColumn +
+                        QStringLiteral(", 0) + ? WHERE id = ?");
+    if (whileHeld) {
+        statement += QStringLiteral(" AND COALESCE(sl, 0) >= ?");
+        values << quantity;
+    }
+    auto changed = sql::affected(db, statement, values);
     if (!changed)
         return Status::failure(changed.error());
+    if (*changed == 0 && whileHeld) {
+        auto exists =
+            sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Stock WHERE id = ?"), {id});
+        if (!exists)
+            return Status::failure(exists.error());
+        if (exists->toInt() > 0) {
+            *taken = false;
+            return {};
+        }
+    }
     if (*changed == 0)
         return Status::failure(
             QStringLiteral("库存中没有这条配件记录(编号%1),可能已被删除！").arg(id));
+    if (taken)
+        *taken = true;
     return {};
+}
+
+Result<bool> takeWhileHeld(const QSqlDatabase &db, double quantity, qint64 id,
+                           const QString &totalColumn)
+{
+    bool taken = false;
+    if (Status s = moveOutOfStock(db, quantity, id, totalColumn, true, &taken); !s)
+        return Result<bool>::failure(s.error());
+    return taken;
 }
 
 } // namespace
@@ -283,6 +309,16 @@ Status PR_Stock_Pjbs(const QSqlDatabase &db, double sl_bs, qint64 id)
 Status PR_Stock_Pjtc(const QSqlDatabase &db, double sl_tc, qint64 id)
 {
     return moveOutOfStock(db, sl_tc, id, QStringLiteral("sl_tcs"));
+}
+
+Result<bool> PR_Stock_Pjbs_WhileHeld(const QSqlDatabase &db, double sl_bs, qint64 id)
+{
+    return takeWhileHeld(db, sl_bs, id, QStringLiteral("sl_hjs"));
+}
+
+Result<bool> PR_Stock_Pjtc_WhileHeld(const QSqlDatabase &db, double sl_tc, qint64 id)
+{
+    return takeWhileHeld(db, sl_tc, id, QStringLiteral("sl_tcs"));
 }
 
 // --- customers and suppliers --------------------------------------------------------------

@@ -106,6 +106,12 @@ Status PR_Stock_Pjbs(const QSqlDatabase &db, double sl_bs, qint64 id);
 // quantity. A negative quantity undoes a transfer. Fails when the row does not exist.
 Status PR_Stock_Pjtc(const QSqlDatabase &db, double sl_tc, qint64 id);
 
+// The same two moves, taken only while the row still holds at least the quantity as stored at
+// that moment (the check and the change are one statement, so a sale from another computer in
+// between is seen). False, changing nothing, when the row holds less; fails when it is gone.
+Result<bool> PR_Stock_Pjbs_WhileHeld(const QSqlDatabase &db, double sl_bs, qint64 id);
+Result<bool> PR_Stock_Pjtc_WhileHeld(const QSqlDatabase &db, double sl_tc, qint64 id);
+
 // --- customers and suppliers met on documents ---------------------------------------------
 
 // A trading party as a settled document names it.
