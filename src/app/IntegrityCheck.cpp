@@ -288,6 +288,31 @@ Found postedQuantities(const QSqlDatabase &db)
     });
 }
 
+// --- damage and warehouse transfer ------------------------------------------------------------
+
+// A damage or transfer record took a positive quantity and carries its kind's code; a transfer
+// record that keeps its receiving row names another row than its source.
+Found stockMoves(const QSqlDatabase &db)
+{
+    const QString rule = QStringLiteral("stock-moves");
+    return gather({
+        [&]() -> Found {
+            return whenRows(db, rule, QStringLiteral("报损记录的数量不是正数或类别不是 BS"),
+                            QStringLiteral("SELECT id, zvcode, glid_kc, bssl FROM Stock_pjbs "
+                                           "WHERE COALESCE(bssl, 0) <= 0 OR zvcode IS NULL OR "
+                                           "zvcode <> 'BS' ORDER BY id"));
+        },
+        [&]() -> Found {
+            return whenRows(db, rule,
+                            QStringLiteral("调仓记录的数量不是正数、类别不是 TC 或调入到原库存"),
+                            QStringLiteral("SELECT id, zvcode, glid_kc, glid_kc_tr, trsl FROM "
+                                           "Stock_pjtc WHERE COALESCE(trsl, 0) <= 0 OR zvcode "
+                                           "IS NULL OR zvcode <> 'TC' OR glid_kc_tr = glid_kc "
+                                           "ORDER BY id"));
+        },
+    });
+}
+
 // --- the engine's own check -------------------------------------------------------------------
 
 Found engineCheck(const QSqlDatabase &db)
@@ -321,6 +346,7 @@ const QList<Rule> &rules()
         {QStringLiteral("duplicate-numbers"), QStringLiteral("业务单号不重复"), duplicateNumbers},
         {QStringLiteral("posted-quantities"), QStringLiteral("过帐数量与库存变动相符"),
          postedQuantities},
+        {QStringLiteral("stock-moves"), QStringLiteral("报损和调仓记录完整"), stockMoves},
         {QStringLiteral("sqlite-integrity"), QStringLiteral("SQLite 文件完好"), engineCheck},
     };
     return all;

@@ -179,6 +179,16 @@ void TestIntegrityCheck::eachRuleFindsItsFault_data()
                        "oper_zv) VALUES ('XS-20261215-006', 1, 3, 6, '1', '0', '%1')"}
         << QString() << "posted-quantities"
         << "rk_bs=1";
+    QTest::newRow("damage record without a quantity")
+        << QStringList{"INSERT INTO Stock_pjbs (zvcode, glid_kc, bssl, jhdj, oper_zv) VALUES "
+                       "('BS', 3, 0, 5, '%1')"}
+        << QString() << "stock-moves"
+        << "bssl=0";
+    QTest::newRow("transfer record into its own row")
+        << QStringList{"INSERT INTO Stock_pjtc (zvcode, glid_kc, glid_kc_tr, trsl, jhdj, oper_zv) "
+                       "VALUES ('TC', 4, 4, 2, 5, '%1')"}
+        << QString() << "stock-moves"
+        << "glid_kc_tr=4";
     QTest::newRow("computed amount that disagrees")
         << QStringList{"INSERT INTO UrgentFiles (id, zvcode, sl, rksl, xsdj, jhdj, sl_x, jhje, "
                        "xsje, oper_zv) VALUES (1, 'XS-20261215-005', 2, 3, 10, 6, 1, 6, 20.5, "
