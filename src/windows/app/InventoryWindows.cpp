@@ -1,12 +1,16 @@
 #include "Windows.h"
 
 #include "Session.h"
+#include "StockEditHost.h"
+#include "StockMoveDialog.h"
+#include "StockMoveListWindow.h"
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcxg.h"
 #include "WindowTable.h"
 
 // Stock query and stock editing. They open the windows they lead to (histories, shortage and
-// overstock lists, reservation, damage, transfer) through the program's window table.
+// overstock lists, reservation, damage, transfer) through the program's window table. Damage and
+// transfer get the stock row's id; the editing window that opens them is the host they reload.
 void register_inventory_windows(WindowTable &table)
 {
     table.add(QStringLiteral("KC_A"), [](const WindowContext &c) {
@@ -14,5 +18,19 @@ void register_inventory_windows(WindowTable &table)
     });
     table.add(QStringLiteral("KC_B"), [](const WindowContext &c) {
         return new TForm_kc_kcxg(c.session, c.shell, WindowTable::all(), c.parent);
+    });
+    table.add(QStringLiteral("TForm_kc_pjbs"), [](const WindowContext &c) {
+        return new StockMoveDialog(c.session, StockMoveKind::Damage, c.payload.toLongLong(),
+                                   dynamic_cast<StockEditHost *>(c.parent), c.parent);
+    });
+    table.add(QStringLiteral("TForm_kc_pjtc"), [](const WindowContext &c) {
+        return new StockMoveDialog(c.session, StockMoveKind::Transfer, c.payload.toLongLong(),
+                                   dynamic_cast<StockEditHost *>(c.parent), c.parent);
+    });
+    table.add(QStringLiteral("KC_G"), [](const WindowContext &c) {
+        return new StockMoveListWindow(c.session, StockMoveKind::Damage, c.parent);
+    });
+    table.add(QStringLiteral("KC_H"), [](const WindowContext &c) {
+        return new StockMoveListWindow(c.session, StockMoveKind::Transfer, c.parent);
     });
 }
