@@ -123,6 +123,25 @@ void TestStockMoveWindows::damageAndTransferDialogs()
     QCOMPARE(d->query(QStringLiteral("SELECT bz FROM Stock_pjbs")).toString(),
              QStringLiteral("运输压坏"));
 
+    // Another computer sells 2 of the 3 shown: the transfer is refused, writes nothing and the
+    // dialog shows the quantity as it is now.
+    QVERIFY(d->press(QStringLiteral("transferButton")));
+    QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_kc_pjtc"));
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("sl"))->text(), QStringLiteral("3.00"));
+    QVERIFY(d->exec(QStringLiteral("UPDATE Stock SET sl = sl - 2 WHERE id = ?"), {id}));
+    QVERIFY(d->type(QStringLiteral("trsl"), QStringLiteral("3")));
+    QVERIFY(d->type(QStringLiteral("pzr"), QStringLiteral("李经理")));
+    d->find<PinyinComboBox>(QStringLiteral("trck"))->setText(QStringLiteral("C库"));
+    d->answer(QStringLiteral("您确定要将此配件调入【3】到【C库】仓库中吗？"), true);
+    QVERIFY(d->press(QStringLiteral("saveButton")));
+    QVERIFY(d->expectNotice(QStringLiteral("【调入数量】不能大于库存数量！")));
+    QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_kc_pjtc"));
+    QCOMPARE(d->find<QLineEdit>(QStringLiteral("sl"))->text(), QStringLiteral("1.00"));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Stock_pjtc")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Stock")), 1);
+    QVERIFY(d->key(QStringLiteral("TForm_kc_pjtc"), Qt::Key_Escape));
+    QVERIFY(d->exec(QStringLiteral("UPDATE Stock SET sl = sl + 2 WHERE id = ?"), {id}));
+
     QVERIFY(d->press(QStringLiteral("transferButton")));
     QCOMPARE(d->current()->objectName(), QStringLiteral("TForm_kc_pjtc"));
     QCOMPARE(d->current()->windowTitle(), QStringLiteral("配件调仓"));
