@@ -467,6 +467,16 @@ Result<StockMoveReply> stock_transfer(const QSqlDatabase &db, const Globals &glo
 {
     const StockMoveDescription &d = stock_move_description(StockMoveKind::Transfer);
     return inMove(db, [&](StockMoveReply &reply) -> Status {
+        // Transfers into one warehouse take turns on PostgreSQL (SQLite's write lock already
+        // does this), so that two at once cannot both make a new row for the same part.
+        if (engineOf(db) == Engine::Postgres) {
+            if (Status s = Status::from(
+                    sql::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
+                              {QString(QStringLiteral("Stock_pjtc:") + globals.ShopCode + u':' +
+                                       input.target)}));
+                !s)
+                return s;
+        }
         // The target row is looked for first, so that both rows are locked in id order.
         auto first = loadRow(db, globals, input.stockId, false);
         if (!first)

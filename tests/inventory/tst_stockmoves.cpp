@@ -38,6 +38,7 @@ private:
     double sl(qint64 id);
     int count(const QString &statement, const QVariantList &values = {});
     double partTotal();
+    QStringList together(const QList<std::pair<StockMoveKind, StockMoveInput>> &moves);
 
     QSqlDatabase m_db;
     QString m_dbName;
@@ -385,12 +386,11 @@ void TestStockMoves::staleQuantityRefused()
              0);
 }
 
-// Computers writing off and moving the same row at the same moment take no more than it holds:
-// of four movements of 2 from 5, two are done and two refused.
-void TestStockMoves::concurrentMovesTakeOnlyWhatIsThere()
+// Runs the movements at the same moment, each from its own connection as another computer
+// would; "done", "refused" or the failure for each.
+QStringList TestStockMoves::together(const QList<std::pair<StockMoveKind, StockMoveInput>> &moves)
 {
-    const qint64 source = addRow(QStringLiteral("A库"), 5, 10);
-    const int clients = 4;
+    const int clients = int(moves.size());
     std::latch ready(clients);
     std::vector<QString> outcome(clients);
     std::vector<std::thread> threads;
@@ -403,8 +403,9 @@ void TestStockMoves::concurrentMovesTakeOnlyWhatIsThere()
                 if (!db) {
                     outcome[i] = db.error();
                 } else {
-                    const StockMoveInput in = input(source, QStringLiteral("2"), "B库");
-                    auto r = i % 2 ? stock_damage(*db, m_g, in) : stock_transfer(*db, m_g, in);
+                    const auto &[kind, in] = moves.at(i);
+                    auto r = kind == StockMoveKind::Damage ? stock_damage(*db, m_g, in)
+                                                           : stock_transfer(*db, m_g, in);
                     outcome[i] =
                         !r ? r.error()
                            : (r->done ? QStringLiteral("done") : QStringLiteral("refused"));
@@ -415,20 +416,53 @@ void TestStockMoves::concurrentMovesTakeOnlyWhatIsThere()
     }
     for (auto &t : threads)
         t.join();
-    QCOMPARE(std::count(outcome.begin(), outcome.end(), QStringLiteral("done")), 2);
-    QCOMPARE(std::count(outcome.begin(), outcome.end(), QStringLiteral("refused")), 2);
+    return QStringList(outcome.begin(), outcome.end());
+}
+
+// Computers writing off and moving the same row at the same moment take no more than it holds:
+// of four movements of 2 from 5, two are done and two refused. Transfers from two warehouses
+// into a third at once all land in one row there.
+void TestStockMoves::concurrentMovesTakeOnlyWhatIsThere()
+{
+    const qint64 source = addRow(QStringLiteral("A库"), 5, 10);
+    const StockMoveInput in = input(source, QStringLiteral("2"), "B库");
+    const QStringList outcome = together({{StockMoveKind::Damage, in},
+                                          {StockMoveKind::Transfer, in},
+                                          {StockMoveKind::Damage, in},
+                                          {StockMoveKind::Transfer, in}});
+    QCOMPARE(outcome.count(QStringLiteral("done")), 2);
+    QCOMPARE(outcome.count(QStringLiteral("refused")), 2);
     QCOMPARE(sl(source), 1.0);
     const int records = count(QStringLiteral("SELECT COUNT(*) FROM Stock_pjbs")) +
                         count(QStringLiteral("SELECT COUNT(*) FROM Stock_pjtc"));
     QCOMPARE(records, 2);
-    auto report = integrity::check(m_db);
-    SHOP_VERIFY_OK(report);
-    QVERIFY2(report->clean(), qPrintable(integrity::reportText(*report)));
-    // What the records took is what the row lost, and what the transfers moved is in B.
+    // What the transfers moved is in B.
     QCOMPARE(
         value(m_db, QStringLiteral("SELECT COALESCE(SUM(sl), 0) FROM Stock WHERE ck = 'B库'"))
             .toDouble(),
         value(m_db, QStringLiteral("SELECT COALESCE(SUM(trsl), 0) FROM Stock_pjtc")).toDouble());
+
+    const qint64 second = addRow(QStringLiteral("C库"), 5, 10);
+    SHOP_VERIFY_OK(
+        sql::exec(m_db, QStringLiteral("UPDATE Stock SET sl = 5 WHERE id = ?"), {source}));
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("DELETE FROM Stock WHERE ck = 'B库'")));
+    const StockMoveInput fromA = input(source, QStringLiteral("2"), "B库");
+    const StockMoveInput fromC = input(second, QStringLiteral("2"), "B库");
+    const QStringList moved = together({{StockMoveKind::Transfer, fromA},
+                                        {StockMoveKind::Transfer, fromC},
+                                        {StockMoveKind::Transfer, fromA},
+                                        {StockMoveKind::Transfer, fromC}});
+    QCOMPARE(moved, QStringList(4, QStringLiteral("done")));
+    QCOMPARE(rowsOf(m_db, QStringLiteral("SELECT sl FROM Stock WHERE ck = 'B库'")),
+             QStringList{QStringLiteral("sl=8")});
+    QCOMPARE(sl(source), 1.0);
+    QCOMPARE(sl(second), 1.0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Stock_pjtc WHERE glid_kc_tr = (SELECT id "
+                                  "FROM Stock WHERE ck = 'B库')")),
+             4);
+    auto report = integrity::check(m_db);
+    SHOP_VERIFY_OK(report);
+    QVERIFY2(report->clean(), qPrintable(integrity::reportText(*report)));
 }
 
 void TestStockMoves::failedStepLeavesNothing_data()
