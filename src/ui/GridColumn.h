@@ -40,6 +40,11 @@ struct GridColumn
     QString footerFormat; // the number format of that sum
     QString sumShownWith; // that sum shows only while this field's column is shown
     bool visible = true;
+    // Where a list statement takes the field from: "" the field itself; otherwise an SQL
+    // expression over the row, selected under the field's name. A column the window computes
+    // itself (setComputedColumn) is not selected at all.
+    QString expression;
+    bool computedByWindow = false;
 
     GridColumn() = default;
     GridColumn(QString fieldName, QString columnTitle, int widthInChars = 10)
@@ -111,6 +116,20 @@ struct GridColumn
     {
         GridColumn c = *this;
         c.visible = false;
+        return c;
+    }
+    // Selected as `sql` (a program constant) under the field's name.
+    GridColumn selectedAs(const QString &sql) const
+    {
+        GridColumn c = *this;
+        c.expression = sql;
+        return c;
+    }
+    // Filled by the window, not by the statement.
+    GridColumn byWindow() const
+    {
+        GridColumn c = *this;
+        c.computedByWindow = true;
         return c;
     }
 };

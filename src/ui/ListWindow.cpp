@@ -416,10 +416,16 @@ void ListWindow::addBarFilters(SqlFilter &filter) const
 QString ListWindow::selectList(const QStringList &extraFields) const
 {
     QStringList fields = extraFields;
-    for (const GridColumn &c : m_setup.columns)
-        if (!fields.contains(c.field))
-            fields << c.field;
-    return fields.join(QStringLiteral(", "));
+    QStringList selected = extraFields;
+    for (const GridColumn &c : m_setup.columns) {
+        if (c.computedByWindow || fields.contains(c.field))
+            continue;
+        fields << c.field;
+        selected << (c.expression.isEmpty()
+                         ? c.field
+                         : u'(' + c.expression + QStringLiteral(") AS ") + c.field);
+    }
+    return selected.join(QStringLiteral(", "));
 }
 
 ListQuery ListWindow::selectFrom(const QString &table, const SqlFilter &filter,

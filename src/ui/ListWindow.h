@@ -134,6 +134,8 @@ public:
     // --- searching ---------------------------------------------------------------------------
     // The SELECT list of the window's columns, after the fields the statement needs besides them
     // (by default "id"); each field once, in that order.
+    // A column with an expression is selected as "(expression) AS field"; one the window
+    // computes is left out.
     QString selectList(const QStringList &extraFields = {QStringLiteral("id")}) const;
     // SELECT <selectList> FROM <table><the filter's WHERE> ORDER BY <order>, with the filter's
     // values.

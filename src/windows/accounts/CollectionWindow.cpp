@@ -91,7 +91,7 @@ ListWindowSetup setupOf(const CollectionWindowKind &k)
     setup.templateName = k.listTemplate;
     setup.sortable = true; // by any title but "选择"
     setup.columns = {
-        GridColumn("selected", "选择", 5).label(QStringLiteral("合计")),
+        GridColumn("selected", "选择", 5).label(QStringLiteral("合计")).byWindow(),
         GridColumn("zvdate", "业务日期", 10).count(),
         GridColumn(QStringLiteral("zvtime"),
                    customers ? QStringLiteral("时间") : QStringLiteral("日期"), 8),
@@ -227,9 +227,7 @@ std::optional<ListQuery> CollectionWindow::buildQuery()
         addBarFilters(f);
         m_dates->addTo(f, QStringLiteral("zvdate"));
     }
-    const QString select = selectList({QStringLiteral("id"), QStringLiteral("zvcode")})
-                               .replace(QStringLiteral("selected, "), QString())
-                               .replace(QStringLiteral(", selected"), QString());
+    const QString select = selectList({QStringLiteral("id"), QStringLiteral("zvcode")});
     return ListQuery{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") +
                          side.headerTable + f.where() + QStringLiteral(" ORDER BY id"),
                      f.values()};

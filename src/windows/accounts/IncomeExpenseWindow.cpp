@@ -27,7 +27,9 @@ ListWindowSetup setupOf(bool auditing)
     s.caption = auditing ? QStringLiteral("收支审核") : QStringLiteral("收支登记");
     s.templateName = QStringLiteral("szdj");
     s.columns = {GridColumn("zt", "状态", 5),
-                 GridColumn("lb", "类别", 5).label(QStringLiteral("合计")),
+                 GridColumn("lb", "类别", 5)
+                     .label(QStringLiteral("合计"))
+                     .selectedAs(QStringLiteral("CASE WHEN lb = '收入' THEN '＋' ELSE '－' END")),
                  GridColumn("rq", "日期").count(),
                  GridColumn("xmmc", "收支项目", 18),
                  GridColumn("srje", "收入金额").money().sum(),
@@ -125,9 +127,7 @@ std::optional<ListQuery> IncomeExpenseWindow::buildQuery()
     if (m_auditing)
         f.add(m_audited->isChecked() ? QStringLiteral("zt = '√'")
                                      : QStringLiteral("COALESCE(zt, '×') <> '√'"));
-    QString select = selectList();
-    select.replace(QStringLiteral(", lb,"),
-                   QStringLiteral(", CASE WHEN lb = '收入' THEN '＋' ELSE '－' END AS lb,"));
+    const QString select = selectList();
     return ListQuery{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM IncomeExpend") +
                          f.where() + QStringLiteral(" ORDER BY id DESC"),
                      f.values()};

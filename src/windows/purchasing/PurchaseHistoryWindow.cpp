@@ -47,7 +47,10 @@ QList<GridColumn> headerColumns(bool byNumber)
 {
     QList<GridColumn> c;
     if (byNumber)
-        c << GridColumn("dh_bs", " ", 3).aligned(ColumnAlign::Center);
+        c << GridColumn("dh_bs", " ", 3)
+                 .aligned(ColumnAlign::Center)
+                 .selectedAs(QStringLiteral("CASE dh_bs WHEN '0' THEN '○' WHEN '1' THEN '◑' "
+                                            "WHEN '2' THEN '●' ELSE '' END"));
     c << GridColumn("zvdate", "业务日期").total() << GridColumn("zvcode", "业务单号", 16).count()
       << GridColumn("gysmc", "供应商名称", 16) << GridColumn("fkfs", "付款方式")
       << GridColumn("fplx", "发票类型");
@@ -112,7 +115,9 @@ QList<GridColumn> historyLineColumns(bool partHistory)
 
 QList<GridColumn> reservationColumns()
 {
-    return {GridColumn("yd_bs", "状态", 6).total(),
+    return {GridColumn("yd_bs", "状态", 6)
+                .total()
+                .selectedAs(QStringLiteral("CASE WHEN yd_bs = '1' THEN '未订' ELSE '己订' END")),
             GridColumn("yd_rq", "预定日期").count(),
             GridColumn("pjbm", "配件编码"),
             GridColumn("pjmc", "配件名称", 14),
@@ -355,15 +360,7 @@ std::optional<ListQuery> PurchaseHistoryWindow::buildQuery()
     const bool reservations = m_list == PurchaseList::Reservations;
     m_dates->addTo(f, reservations ? QStringLiteral("yd_rq") : QStringLiteral("zvdate"));
 
-    QString select = selectList({QStringLiteral("id"), QStringLiteral("zvcode")});
-    if (m_list == PurchaseList::ByNumber)
-        select.replace(QStringLiteral("dh_bs"),
-                       QStringLiteral("CASE dh_bs WHEN '0' THEN '○' WHEN '1' THEN '◑' WHEN '2' "
-                                      "THEN '●' ELSE '' END AS dh_bs"));
-    if (reservations)
-        select.replace(
-            QStringLiteral("yd_bs"),
-            QStringLiteral("CASE WHEN yd_bs = '1' THEN '未订' ELSE '己订' END AS yd_bs"));
+    const QString select = selectList({QStringLiteral("id"), QStringLiteral("zvcode")});
     const QString table = headerList()   ? QStringLiteral("Storage")
                           : reservations ? QStringLiteral("StorageList")
                                          : QStringLiteral("V_Storage_StorageList_inner");

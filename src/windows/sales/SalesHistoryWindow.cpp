@@ -48,7 +48,10 @@ QList<GridColumn> headerColumns(bool byNumber)
 {
     QList<GridColumn> c;
     if (byNumber)
-        c << GridColumn("bj_bs", " ", 3).aligned(ColumnAlign::Center);
+        c << GridColumn("bj_bs", " ", 3)
+                 .aligned(ColumnAlign::Center)
+                 .selectedAs(QStringLiteral("CASE COALESCE(bj_bs, '0') WHEN '0' THEN '○' WHEN "
+                                            "'1' THEN '◑' WHEN '2' THEN '●' ELSE '' END"));
     c << GridColumn("zvdate", "业务日期").total() << GridColumn("zvcode", "业务单号", 16).count()
       << GridColumn("khmc", "客户名称", 16) << GridColumn("fkfs", "付款方式")
       << GridColumn("fplx", "发票类型");
@@ -364,11 +367,7 @@ std::optional<ListQuery> SalesHistoryWindow::buildQuery()
     addBarFilters(f);
     m_dates->addTo(f, QStringLiteral("zvdate"));
 
-    QString select = selectList({QStringLiteral("id"), QStringLiteral("zvcode")});
-    if (m_list == SalesList::ByNumber)
-        select.replace(QStringLiteral("bj_bs"),
-                       QStringLiteral("CASE COALESCE(bj_bs, '0') WHEN '0' THEN '○' WHEN '1' THEN "
-                                      "'◑' WHEN '2' THEN '●' ELSE '' END AS bj_bs"));
+    const QString select = selectList({QStringLiteral("id"), QStringLiteral("zvcode")});
     const QString table =
         headerList() ? QStringLiteral("Sales") : QStringLiteral("V_Sales_SalesList_inner");
     return ListQuery{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + table +
