@@ -2,6 +2,7 @@
 
 #include "Session.h"
 #include "StockEditHost.h"
+#include "StockLimitWindow.h"
 #include "StockMoveDialog.h"
 #include "StockMoveListWindow.h"
 #include "TForm_kc_kccx.h"
@@ -26,6 +27,13 @@ void register_inventory_windows(WindowTable &table)
     table.add(QStringLiteral("TForm_kc_pjtc"), [](const WindowContext &c) {
         return new StockMoveDialog(c.session, StockMoveKind::Transfer, c.payload.toLongLong(),
                                    dynamic_cast<StockEditHost *>(c.parent), c.parent);
+    });
+    // Payload true (the reminders panel): search at once.
+    table.add(QStringLiteral("KC_K"), [](const WindowContext &c) {
+        return new StockLimitWindow(c.session, StockLimit::Shortage, c.payload.toBool(), c.parent);
+    });
+    table.add(QStringLiteral("KC_L"), [](const WindowContext &c) {
+        return new StockLimitWindow(c.session, StockLimit::Overstock, c.payload.toBool(), c.parent);
     });
     table.add(QStringLiteral("KC_G"), [](const WindowContext &c) {
         return new StockMoveListWindow(c.session, StockMoveKind::Damage, c.parent);
