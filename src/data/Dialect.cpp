@@ -139,6 +139,21 @@ QString moneyIsZeroSql(const QString &expr)
     return QStringLiteral("abs(COALESCE(") + expr + QStringLiteral(", 0)) < 0.005");
 }
 
+QString textNumberSql(Engine engine, const QString &column)
+{
+    const QString t = QStringLiteral("trim(replace(") + column + QStringLiteral(", ',', ''))");
+    if (engine == Engine::Postgres)
+        return QStringLiteral("CASE WHEN ") + t +
+               QStringLiteral(" ~ '^[-+]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' THEN CAST(") + t +
+               QStringLiteral(" AS double precision) END");
+    // SQLite: digits with at most one point and a leading sign.
+    return QStringLiteral("CASE WHEN ") + t + QStringLiteral(" GLOB '*[0-9]*' AND ") + t +
+           QStringLiteral(" NOT GLOB '*[^0-9.+-]*' AND ") + t +
+           QStringLiteral(" NOT GLOB '*.*.*' AND ") + QStringLiteral("substr(") + t +
+           QStringLiteral(", 2) NOT GLOB '*[+-]*' THEN CAST(") + t +
+           QStringLiteral(" AS REAL) END");
+}
+
 bool withinBounds(double value)
 {
     // Half a cent above the largest amount still rounds to it.

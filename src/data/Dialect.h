@@ -53,6 +53,10 @@ QString round2Sql(Engine engine, const QString &expr);
 // SQL condition: the money expression is not zero when counted in cents.
 QString moneyNonZeroSql(const QString &expr);
 QString moneyIsZeroSql(const QString &expr);
+// SQL expression reading a number kept as text in `column` (a program constant): group
+// separators are dropped; a blank text or one that is not a plain decimal number gives NULL,
+// which sums leave out.
+QString textNumberSql(Engine engine, const QString &column);
 
 // --- numbers from users and files ---------------------------------------------------------
 // The largest magnitude of any amount, price or quantity the program takes, typed, imported or

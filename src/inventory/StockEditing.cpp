@@ -483,3 +483,15 @@ Status stock_picture_delete(const QSqlDatabase &db, int stockId)
     return Status::from(sql::affected(db, QStringLiteral("DELETE FROM StockImage WHERE kcid = ?"),
                                       {QString::number(stockId)}));
 }
+
+Result<bool> stock_journal_delete(const QSqlDatabase &db, const Globals &g, qint64 id,
+                                  const QString &editDel)
+{
+    auto n = sql::affected(db,
+                           QStringLiteral("DELETE FROM StockModRecord WHERE id = ? AND oper_zv = ? "
+                                          "AND edit_del = ?"),
+                           {id, g.ShopCode, editDel});
+    if (!n)
+        return Result<bool>::failure(n.error());
+    return *n > 0;
+}

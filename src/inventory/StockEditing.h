@@ -112,3 +112,8 @@ Status stock_picture_store(const QSqlDatabase &db, const Globals &globals, int s
 Result<std::optional<StockPicture>> stock_picture_load(const QSqlDatabase &db, int stockId);
 // Removes the picture of a stock row (none is fine).
 Status stock_picture_delete(const QSqlDatabase &db, int stockId);
+
+// Deletes record `id` of the shop's stock journal of this kind (`editDel` "1" modifications,
+// "0" deletions); the stock row and the other records stay. False when it was gone already.
+Result<bool> stock_journal_delete(const QSqlDatabase &db, const Globals &globals, qint64 id,
+                                  const QString &editDel);

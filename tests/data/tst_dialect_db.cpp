@@ -12,6 +12,8 @@ private Q_SLOTS:
     void round2Sql();
     void containsMatchesLiterally_data();
     void containsMatchesLiterally();
+    void textNumbers_data();
+    void textNumbers();
 
 private:
     QSqlDatabase m_db;
@@ -74,6 +76,37 @@ void TestDialectDb::containsMatchesLiterally()
     while (q->next())
         found << q->value(0).toInt();
     QCOMPARE(found, ids);
+}
+
+void TestDialectDb::textNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("number"); // invalid: NULL
+    const QVariant none;
+    QTest::newRow("plain") << "12.5" << QVariant(12.5);
+    QTest::newRow("group separators") << "1,234.5" << QVariant(1234.5);
+    QTest::newRow("negative") << "-3" << QVariant(-3.0);
+    QTest::newRow("spaces") << " 7 " << QVariant(7.0);
+    QTest::newRow("blank") << "" << none;
+    QTest::newRow("a changed value") << "［5］→［7］" << none;
+    QTest::newRow("letters") << "12abc" << none;
+    QTest::newRow("two points") << "1.2.3" << none;
+    QTest::newRow("sign inside") << "1-2" << none;
+    QTest::newRow("a sign alone") << "-" << none;
+}
+
+void TestDialectDb::textNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, number);
+    SHOP_VERIFY_OK(sql::exec(m_db, QStringLiteral("UPDATE probe SET t = ? WHERE id = 0"), {text}));
+    auto v = sql::scalar(m_db, QStringLiteral("SELECT ") +
+                                   dialect::textNumberSql(engineOf(m_db), QStringLiteral("t")) +
+                                   QStringLiteral(" FROM probe WHERE id = 0"));
+    SHOP_VERIFY_OK(v);
+    QCOMPARE(v->isNull(), !number.isValid());
+    if (number.isValid())
+        QCOMPARE(v->toDouble(), number.toDouble());
 }
 
 SHOP_DB_TEST_MAIN(TestDialectDb)

@@ -2,6 +2,7 @@
 
 #include "Session.h"
 #include "StockEditHost.h"
+#include "StockJournalWindow.h"
 #include "StockLimitWindow.h"
 #include "StockMoveDialog.h"
 #include "StockMoveListWindow.h"
@@ -27,6 +28,12 @@ void register_inventory_windows(WindowTable &table)
     table.add(QStringLiteral("TForm_kc_pjtc"), [](const WindowContext &c) {
         return new StockMoveDialog(c.session, StockMoveKind::Transfer, c.payload.toLongLong(),
                                    dynamic_cast<StockEditHost *>(c.parent), c.parent);
+    });
+    table.add(QStringLiteral("KC_C"), [](const WindowContext &c) {
+        return new StockJournalWindow(c.session, false, c.parent);
+    });
+    table.add(QStringLiteral("KC_D"), [](const WindowContext &c) {
+        return new StockJournalWindow(c.session, true, c.parent);
     });
     // Payload true (the reminders panel): search at once.
     table.add(QStringLiteral("KC_K"), [](const WindowContext &c) {
