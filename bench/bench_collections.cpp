@@ -25,10 +25,10 @@
 #include "SqlFilter.h"
 #include "TData.h"
 #include "Transaction.h"
+#include "WindowBench.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -43,29 +43,6 @@ bool report(const Status &s)
     if (!s)
         std::fprintf(stderr, "%s\n", qPrintable(s.error()));
     return s.ok();
-}
-
-template <typename F> double timed(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-void paint(FooterGrid *grid)
-{
-    QCoreApplication::processEvents();
-    grid->view()->viewport()->repaint();
-    grid->repaint();
 }
 
 // The customer's documents and the others', settled on account a few days ago: amounts with
@@ -105,22 +82,6 @@ bool generate(const QSqlDatabase &db, int documents, int others)
         if (!report(Status::from(sql::exec(db, statement, values))))
             return false;
     return report(sql::execAll(db, {QStringLiteral("ANALYZE Sales")}));
-}
-
-struct Figure
-{
-    const char *what;
-    QList<double> ms;
-    QList<double> bare;
-};
-
-void print(const Figure &f)
-{
-    if (f.bare.isEmpty())
-        std::printf("  %-52s %8.1f ms\n", f.what, bench::percentile(f.ms, 0.5));
-    else
-        std::printf("  %-52s %8.1f ms   (bare engine %6.1f ms)\n", f.what,
-                    bench::percentile(f.ms, 0.5), bench::percentile(f.bare, 0.5));
 }
 
 // The customer's open documents in id order, with what each owes.
@@ -292,17 +253,12 @@ int main(int argc, char **argv)
     }
     connection::close(QStringLiteral("bench"));
 
-    const ConnectionSettings settings = bench::installationSettings(base, name);
-    TData data(settings, QStringLiteral("benchcollect"));
-    if (const Status s = data.open(); !s) {
-        std::fprintf(stderr, "%s\n", qPrintable(s.error()));
+    bench::ProgramShop shop(base, name, QStringLiteral("benchcollect"),
+                            QStringLiteral("*zv161*zv162*"));
+    if (!shop.open)
         return 1;
-    }
-    Globals globals = Globals::forThisComputer();
-    globals.CurrentUserCode = QStringLiteral("001");
-    globals.CurrentUserName = QStringLiteral("测试员");
-    globals.UserRights = QStringLiteral("*zv161*zv162*");
-    Session session(data, globals);
+    Session &session = *shop.session;
+    const Globals &globals = shop.globals;
     const QSqlDatabase db = session.db();
     if (engineOf(db) == Engine::Sqlite &&
         !report(sql::execAll(db, {QStringLiteral("PRAGMA synchronous=FULL")})))
@@ -329,7 +285,7 @@ int main(int argc, char **argv)
     const QString condition = filter.condition();
     const QVariantList values = filter.values();
     const auto bareList = [&] {
-        return timed([&] {
+        return bench::timed([&] {
             for (const QString &statement :
                  QStringList{QStringLiteral("SELECT COUNT(*), MAX(id), SUM(C_sfje), SUM(C_ysje), "
                                             "SUM(C_sq) FROM Sales WHERE ") +
@@ -343,18 +299,18 @@ int main(int argc, char **argv)
         });
     };
 
-    Figure list{"list the customer's open documents", {}, {}};
-    Figure collect{"manual collection of half (the operation)", {}, {}};
-    Figure window{"the same from the window (select all, collect, list)", {}, {}};
+    bench::Figure list{"list the customer's open documents", {}, {}};
+    bench::Figure collect{"manual collection of half (the operation)", {}, {}};
+    bench::Figure window{"the same from the window (select all, collect, list)", {}, {}};
     for (int run = 0; run < options.runs; ++run) {
         auto *w = new CollectionWindow(session, receivables_window());
         w->resize(1000, 700);
         w->show();
-        settle();
+        bench::settle();
         w->findChild<DropDownSearch *>(side.partyColumn)->setText(kCustomer);
-        list.ms << timed([&] {
+        list.ms << bench::timed([&] {
             w->search();
-            paint(w->grid());
+            bench::paint(w->grid());
         });
         list.bare << bareList();
         if (w->grid()->rowCount() != documents) {
@@ -363,7 +319,7 @@ int main(int argc, char **argv)
         }
 
         const ManualInput in = manualInput(*open, paidCents);
-        collect.ms << timed([&] {
+        collect.ms << bench::timed([&] {
             auto done = collect_manually(db, globals, side, in);
             if (!done || done->kind != CollectionOutcome::Kind::Done)
                 std::fprintf(stderr, "collection: %s\n",
@@ -371,11 +327,11 @@ int main(int argc, char **argv)
         });
         if (!undo(db, globals))
             return 1;
-        collect.bare << timed([&] { bareCollect(db, globals, *open, paidCents); });
+        collect.bare << bench::timed([&] { bareCollect(db, globals, *open, paidCents); });
         if (!bareUndo(db, globals, paidCents))
             return 1;
 
-        window.ms << timed([&] {
+        window.ms << bench::timed([&] {
             w->selectAll(true);
             ManualInput fromWindow = manualInput(*open, paidCents);
             static_cast<CollectionInput &>(fromWindow) = w->selectionInput();
@@ -386,15 +342,15 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "collection from the window: %s\n",
                              done ? "refused" : qPrintable(done.error()));
             w->collected();
-            paint(w->grid());
+            bench::paint(w->grid());
         });
         if (!undo(db, globals))
             return 1;
         delete w;
-        settle();
+        bench::settle();
     }
-    print(list);
-    print(collect);
-    print(window);
+    bench::print(list, 52);
+    bench::print(collect, 52);
+    bench::print(window, 52);
     return 0;
 }

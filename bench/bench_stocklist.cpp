@@ -28,6 +28,7 @@
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcxg.h"
 #include "TForm_xs_xsd.h"
+#include "WindowBench.h"
 #include "WindowTable.h"
 
 #include <QApplication>
@@ -87,49 +88,10 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-void paint(FooterGrid *grid)
-{
-    QCoreApplication::processEvents();
-    grid->view()->viewport()->repaint();
-    grid->repaint();
-}
-
-struct Figure
-{
-    const char *what;
-    QList<double> ms;
-    QList<double> bare;
-};
-
-void print(const Figure &f)
-{
-    if (f.bare.isEmpty())
-        std::printf("%-40s %9.1f ms\n", f.what, bench::percentile(f.ms, 0.5));
-    else
-        std::printf("%-40s %9.1f ms   (bare engine %7.1f ms)\n", f.what,
-                    bench::percentile(f.ms, 0.5), bench::percentile(f.bare, 0.5));
-}
-
-template <typename F> double timed(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
 // Runs a statement and reads every value of every row, as the bare engine's part of a figure.
 double bareRead(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
 {
-    return timed([&] {
+    return bench::timed([&] {
         auto q = sql::exec(db, statement, values);
         if (!q)
             return;
@@ -175,17 +137,12 @@ int main(int argc, char **argv)
     connection::close(QStringLiteral("bench"));
 
     // The program's own data module and session on the generated installation.
-    const ConnectionSettings settings = bench::installationSettings(base, name);
-    TData data(settings, QStringLiteral("benchlist"));
-    if (const Status s = data.open(); !s) {
-        std::fprintf(stderr, "%s\n", qPrintable(s.error()));
+    bench::ProgramShop program(base, name, QStringLiteral("benchlist"),
+                               QStringLiteral("*zv74*zv78*zv80*"));
+    if (!program.open)
         return 1;
-    }
-    Globals globals = Globals::forThisComputer();
-    globals.CurrentUserCode = QStringLiteral("001");
-    globals.CurrentUserName = QStringLiteral("测试员");
-    globals.UserRights = QStringLiteral("*zv74*zv78*zv80*");
-    Session session(data, globals);
+    Session &session = *program.session;
+    Globals &globals = program.globals;
     const QSqlDatabase db = session.db();
     NoShell shell;
     const WindowTable &windows = WindowTable::all();
@@ -197,13 +154,13 @@ int main(int argc, char **argv)
                 qPrintable(engineName(engineOf(db))), rows, count ? count->toInt() : -1,
                 options.runs);
 
-    Figure f1{"stock query F1, first rows and footer", {}, {}};
-    Figure end{"Ctrl+End", {}, {}};
-    Figure save{"save one edited row, list reloaded", {}, {}};
-    Figure batch{"batch price change, whole result", {}, {}};
-    Figure csv{"export .csv", {}, {}};
-    Figure xlsx{"export .xlsx", {}, {}};
-    Figure pdf{"list PDF of the whole stock", {}, {}};
+    bench::Figure f1{"stock query F1, first rows and footer", {}, {}};
+    bench::Figure end{"Ctrl+End", {}, {}};
+    bench::Figure save{"save one edited row, list reloaded", {}, {}};
+    bench::Figure batch{"batch price change, whole result", {}, {}};
+    bench::Figure csv{"export .csv", {}, {}};
+    bench::Figure xlsx{"export .xlsx", {}, {}};
+    bench::Figure pdf{"list PDF of the whole stock", {}, {}};
     double rssBefore = 0, rssOpen = 0, rssClosed = 0, peakCsv = 0, peakXlsx = 0, peakPdf = 0;
     const QString footerStatement =
         QStringLiteral("SELECT COUNT(*), SUM(sl), SUM(jhje), SUM(sl_hjs), SUM(sl_tcs) FROM Stock "
@@ -214,24 +171,24 @@ int main(int argc, char **argv)
                                   QStringLiteral(" ORDER BY id DESC");
 
     for (int run = 0; run < options.runs; ++run) {
-        settle();
+        bench::settle();
         rssBefore = rssMb();
         auto *query = new TForm_kc_kccx(session, shell, windows);
         query->resize(1000, 700);
         query->show();
-        settle();
+        bench::settle();
         FooterGrid *grid = query->grid();
-        f1.ms << timed([&] {
+        f1.ms << bench::timed([&] {
             query->search();
-            paint(grid);
+            bench::paint(grid);
         });
         f1.bare << bareRead(db, footerStatement, shop) +
                        bareRead(db, pageStatement + QStringLiteral(" LIMIT 200"), shop);
         grid->view()->setFocus();
-        end.ms << timed([&] {
+        end.ms << bench::timed([&] {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
             QApplication::sendEvent(grid->view(), &press);
-            paint(grid);
+            bench::paint(grid);
         });
         end.bare << bareRead(db,
                              QStringLiteral("SELECT ") + StockListWindow::selectedColumns() +
@@ -240,22 +197,22 @@ int main(int argc, char **argv)
                              shop);
         // A second search, as a user presses F1 again.
         query->search();
-        paint(grid);
+        bench::paint(grid);
         rssOpen = qMax(rssOpen, rssMb());
 
         const QString dir = temp.path();
         resetPeak();
-        csv.ms << timed(
+        csv.ms << bench::timed(
             [&] { export_grid(*grid, dir + QStringLiteral("/stock.csv"), ExportFormat::Csv); });
         peakCsv = qMax(peakCsv, peakMb() - rssMb());
         csv.bare << bareRead(db, pageStatement, shop);
         resetPeak();
-        xlsx.ms << timed(
+        xlsx.ms << bench::timed(
             [&] { export_grid(*grid, dir + QStringLiteral("/stock.xlsx"), ExportFormat::Xlsx); });
         peakXlsx = qMax(peakXlsx, peakMb() - rssMb());
         if (run == 0) {
             resetPeak();
-            pdf.ms << timed([&] {
+            pdf.ms << bench::timed([&] {
                 auto tpl = report::load_print_template(session, QStringLiteral("kc"));
                 if (!tpl) {
                     std::fprintf(stderr, "%s\n", qPrintable(tpl.error()));
@@ -270,7 +227,7 @@ int main(int argc, char **argv)
             peakPdf = peakMb() - rssMb();
         }
         delete query;
-        settle();
+        bench::settle();
         QCoreApplication::processEvents(); // the heap is trimmed once the window is gone
         rssClosed = qMax(rssClosed, rssMb());
 
@@ -279,43 +236,43 @@ int main(int argc, char **argv)
         auto *edit = new TForm_kc_kcxg(session, shell, windows);
         edit->resize(1000, 700);
         edit->show();
-        settle();
+        bench::settle();
         edit->search();
         edit->grid()->setCurrentRow(1234);
         const std::optional<StockRow> loaded = edit->currentRow();
         if (loaded) {
             StockRow edited = *loaded;
             edited.xsdj = loaded->xsdj + 1;
-            save.ms << timed([&] {
+            save.ms << bench::timed([&] {
                 auto saved = stock_edit_save(db, globals, *loaded, edited, QStringLiteral("bench"));
                 if (!saved)
                     std::fprintf(stderr, "%s\n", qPrintable(saved.error()));
                 edit->reloadAll(loaded->id);
-                paint(edit->grid());
+                bench::paint(edit->grid());
             });
         }
         edit->search();
         const StockSelection selection = edit->resultSelection();
-        batch.ms << timed([&] {
+        batch.ms << bench::timed([&] {
             auto n = stock_batch_price(db, globals, QStringLiteral("pfdj"), QStringLiteral("*"),
                                        1.1 + run / 100.0, selection);
             if (!n)
                 std::fprintf(stderr, "%s\n", qPrintable(n.error()));
         });
-        batch.bare << timed([&] {
+        batch.bare << bench::timed([&] {
             sql::exec(db, QStringLiteral("UPDATE Stock SET dbdj = jhdj * ? WHERE ") + listed,
                       {1.1 + run / 100.0, globals.ShopCode});
         });
         delete edit;
-        settle();
+        bench::settle();
     }
     // The sales window's part search: the processor time of each keystroke, the search and the
     // grid filled with what it found (the text index is loaded by a first search beforehand).
-    Figure keystroke{"sales part search, one keystroke (CPU)", {}, {}};
+    bench::Figure keystroke{"sales part search, one keystroke (CPU)", {}, {}};
     {
         auto *sales = new TForm_xs_xsd(session, BillingClerk{});
         sales->show();
-        settle();
+        bench::settle();
         auto *box = sales->findChild<QLineEdit *>(QStringLiteral("pjmc"));
         const auto type = [&](QChar c) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -336,24 +293,24 @@ int main(int argc, char **argv)
             }
         }
         delete sales;
-        settle();
+        bench::settle();
     }
-    print(f1);
-    print(end);
+    bench::print(f1);
+    bench::print(end);
     std::printf("%-40s %9.1f MB before, %.1f MB open, %.1f MB after closing\n", "resident memory",
                 rssBefore, rssOpen, rssClosed);
-    print(save);
-    print(batch);
-    print(csv);
+    bench::print(save);
+    bench::print(batch);
+    bench::print(csv);
     std::printf("%-40s %9.1f MB above the resident size\n", "  peak memory of the .csv export",
                 peakCsv);
-    print(xlsx);
+    bench::print(xlsx);
     std::printf("%-40s %9.1f MB above the resident size\n", "  peak memory of the .xlsx export",
                 peakXlsx);
-    print(pdf);
+    bench::print(pdf);
     std::printf("%-40s %9.1f MB above the resident size\n", "  peak memory of the PDF", peakPdf);
     std::printf("%-40s %9.1f ms median, %.1f ms 95th percentile\n", keystroke.what,
                 bench::percentile(keystroke.ms, 0.5), bench::percentile(keystroke.ms, 0.95));
-    data.close();
+    program.data->close();
     return 0;
 }
