@@ -495,3 +495,12 @@ Result<bool> stock_journal_delete(const QSqlDatabase &db, const Globals &g, qint
         return Result<bool>::failure(n.error());
     return *n > 0;
 }
+
+Result<bool> stock_return_record_delete(const QSqlDatabase &db, const Globals &g, qint64 id)
+{
+    auto n = sql::affected(db, QStringLiteral("DELETE FROM StockBack WHERE id = ? AND oper_zv = ?"),
+                           {id, g.ShopCode});
+    if (!n)
+        return Result<bool>::failure(n.error());
+    return *n > 0;
+}

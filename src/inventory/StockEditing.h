@@ -117,3 +117,6 @@ Status stock_picture_delete(const QSqlDatabase &db, int stockId);
 // "0" deletions); the stock row and the other records stay. False when it was gone already.
 Result<bool> stock_journal_delete(const QSqlDatabase &db, const Globals &globals, qint64 id,
                                   const QString &editDel);
+// Deletes record `id` of the shop's returned parts kept out of stock (StockBack); the stock and
+// the return document stay. False when it was gone already.
+Result<bool> stock_return_record_delete(const QSqlDatabase &db, const Globals &globals, qint64 id);

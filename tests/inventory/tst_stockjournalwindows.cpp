@@ -16,6 +16,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void modificationsAndDeletions();
+    void returnedParts();
 
 private:
     std::unique_ptr<Driver> d;
@@ -74,6 +75,40 @@ void TestStockJournalWindows::modificationsAndDeletions()
     QCOMPARE(g->rowCount(), 0);
     QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockModRecord")).toInt(), 4);
     QCOMPARE(d->query(QStringLiteral("SELECT sl FROM Stock WHERE pjbm = 'P1'")).toDouble(), 7.0);
+}
+
+void TestStockJournalWindows::returnedParts()
+{
+    const QString shop = d->globals().ShopCode;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO StockBack (zvcode, zvdate, th_bs, pjbm, sl, jhdj, "
+                                   "oper_zv) VALUES ('XT-1', ?, '1', 'R1', 1, 10, ?), ('XT-2', ?, "
+                                   "'2', 'R2', 2, 10, ?), ('XT-3', ?, '3', 'R3', 3, 10, ?)"),
+                    {today, shop, today, shop, today, shop}));
+    QVERIFY(d->open(QStringLiteral("KC_E")));
+    QVERIFY(d->window(QStringLiteral("TForm_kc_kcthgz")));
+    QVERIFY(d->press(QStringLiteral("searchButton")));
+    auto *g = d->find<FooterGrid>(QStringLiteral("GridEh"));
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(g->value(0, QStringLiteral("th_bs")).toString(), QStringLiteral("残次"));
+    QCOMPARE(g->footerText(QStringLiteral("jhje")), QStringLiteral("60.00"));
+    // The kinds: "坏件" unticked leaves two; none ticked lists nothing.
+    QVERIFY(d->press(QStringLiteral("kind_2")));
+    QVERIFY(d->press(QStringLiteral("searchButton")));
+    QCOMPARE(g->rowCount(), 2);
+    QVERIFY(d->press(QStringLiteral("kind_1")));
+    QVERIFY(d->press(QStringLiteral("kind_3")));
+    QVERIFY(d->press(QStringLiteral("searchButton")));
+    QCOMPARE(g->rowCount(), 0);
+    // Deleting a record leaves the others.
+    QVERIFY(d->press(QStringLiteral("kind_1")));
+    QVERIFY(d->press(QStringLiteral("searchButton")));
+    QCOMPARE(g->rowCount(), 1);
+    g->setCurrentRow(0);
+    d->answer(QStringLiteral("您确定要删除此条记录吗？"), true);
+    QVERIFY(d->press(QStringLiteral("deleteButton")));
+    QCOMPARE(g->rowCount(), 0);
+    QCOMPARE(d->query(QStringLiteral("SELECT COUNT(*) FROM StockBack")).toInt(), 2);
 }
 
 SHOP_DB_TEST_MAIN(TestStockJournalWindows)

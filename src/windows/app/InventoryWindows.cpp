@@ -6,6 +6,7 @@
 #include "StockLimitWindow.h"
 #include "StockMoveDialog.h"
 #include "StockMoveListWindow.h"
+#include "StockReturnsWindow.h"
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcxg.h"
 #include "WindowTable.h"
@@ -35,6 +36,8 @@ void register_inventory_windows(WindowTable &table)
     table.add(QStringLiteral("KC_D"), [](const WindowContext &c) {
         return new StockJournalWindow(c.session, true, c.parent);
     });
+    table.add(QStringLiteral("KC_E"),
+              [](const WindowContext &c) { return new StockReturnsWindow(c.session, c.parent); });
     // Payload true (the reminders panel): search at once.
     table.add(QStringLiteral("KC_K"), [](const WindowContext &c) {
         return new StockLimitWindow(c.session, StockLimit::Shortage, c.payload.toBool(), c.parent);
