@@ -4,6 +4,7 @@
 #include "PinyinComboBox.h"
 #include "TestDb.h"
 
+#include <QDialog>
 #include <QTest>
 
 // The shortage and overstock lists: rows beyond their limit with the difference, by name; opened
