@@ -29,17 +29,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using dialogparts::pushButton;
-
 namespace {
-
-PinyinComboBox *pickList(const QString &name, QWidget *parent)
-{
-    auto *box = new PinyinComboBox(parent);
-    box->setObjectName(name);
-    box->setPickOnly(true);
-    return box;
-}
 
 MoneyEdit *moneyBox(const QString &name, bool readOnly, QWidget *parent)
 {
@@ -104,32 +94,24 @@ CollectionDialog::CollectionDialog(Session &session, CollectionWindow &window, b
         connect(m_rate, &MoneyEdit::valueChanged, this, &CollectionDialog::rateChanged);
         connect(m_discount, &MoneyEdit::valueChanged, this, &CollectionDialog::discountChanged);
     }
-    m_account = pickList(QStringLiteral("szzh"), this);
+    m_account = dialogparts::choiceBox(QStringLiteral("szzh"), true, this);
     form->addRow(customers ? QStringLiteral("收款帐户:") : QStringLiteral("付款帐户:"), m_account);
-    m_method = pickList(QStringLiteral("fkfs"), this);
+    m_method = dialogparts::choiceBox(QStringLiteral("fkfs"), true, this);
     form->addRow(QStringLiteral("付款方式:"), m_method);
     m_date = new QDateEdit(session.globals().today(), this);
     m_date->setObjectName(QStringLiteral("jkrq"));
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     form->addRow(manual || !customers ? QStringLiteral("付款日期:") : QStringLiteral("收款日期:"),
                  m_date);
-    m_receiver = pickList(QStringLiteral("skr"), this);
+    m_receiver = dialogparts::choiceBox(QStringLiteral("skr"), true, this);
     form->addRow(customers ? QStringLiteral("收 款 人:") : QStringLiteral("付 款 人:"), m_receiver);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(QStringLiteral("bz"));
     form->addRow(QStringLiteral("备    注:"), m_remark);
 
-    auto *ok = pushButton(QStringLiteral("But_sk"), verb + QStringLiteral("(&S)"), this);
-    auto *close = pushButton(QStringLiteral("But_close"), QStringLiteral("关闭(Esc)"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    auto *ok = dialogparts::formWithButtons(this, form, QStringLiteral("But_sk"),
+                                            verb + QStringLiteral("(&S)"));
     connect(ok, &QPushButton::clicked, this, &CollectionDialog::collect);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_method, &PinyinComboBox::itemChosen, this, &CollectionDialog::methodChosen);
     enableFocusChain(); // Enter to the next box, Left to the one before
 }

@@ -26,9 +26,7 @@ TForm_zw_bank_zz::TForm_zw_bank_zz(Session &session, TForm_zw_bank &window, cons
     m_from->setText(from);
     m_from->setReadOnly(true);
     form->addRow(QStringLiteral("转出帐户:"), m_from);
-    m_to = new PinyinComboBox(this);
-    m_to->setObjectName(QStringLiteral("szzh_r"));
-    m_to->setPickOnly(true);
+    m_to = dialogparts::choiceBox(QStringLiteral("szzh_r"), true, this);
     form->addRow(QStringLiteral("转入帐户:"), m_to);
     m_amount = new MoneyEdit(this);
     m_amount->setObjectName(QStringLiteral("je"));
@@ -43,18 +41,9 @@ TForm_zw_bank_zz::TForm_zw_bank_zz(Session &session, TForm_zw_bank &window, cons
     form->addRow(QStringLiteral("操作员:"), clerk);
     m_remark = dialogparts::named(QStringLiteral("bz"), this);
     form->addRow(QStringLiteral("备注:"), m_remark);
-    auto *ok = dialogparts::pushButton(QStringLiteral("But_zz"), QStringLiteral("转帐(&S)"), this);
-    auto *close =
-        dialogparts::pushButton(QStringLiteral("But_close"), QStringLiteral("关闭(Esc)"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    auto *ok = dialogparts::formWithButtons(this, form, QStringLiteral("But_zz"),
+                                            QStringLiteral("转帐(&S)"));
     connect(ok, &QPushButton::clicked, this, &TForm_zw_bank_zz::transfer);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TForm_zw_bank_zz::firstShow()

@@ -16,17 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-PinyinComboBox *choice(const QString &name, bool pickOnly, QWidget *parent)
-{
-    auto *box = new PinyinComboBox(parent);
-    box->setObjectName(name);
-    box->setPickOnly(pickOnly);
-    return box;
-}
-
-} // namespace
+using dialogparts::choiceBox;
 
 TForm_zw_szdj_ae::TForm_zw_szdj_ae(Session &session, IncomeExpenseWindow &window,
                                    const IncomeExpenseEntry &entry, QWidget *parent)
@@ -35,7 +25,7 @@ TForm_zw_szdj_ae::TForm_zw_szdj_ae(Session &session, IncomeExpenseWindow &window
     setObjectName(QStringLiteral("TForm_zw_szdj_ae"));
     setCaption(entry.id ? QStringLiteral("收支登记(修改)") : QStringLiteral("收支登记(新增)"));
     auto *form = new QFormLayout;
-    m_item = choice(QStringLiteral("xmmc"), false, this);
+    m_item = choiceBox(QStringLiteral("xmmc"), false, this);
     form->addRow(QStringLiteral("收支项目:"), m_item);
     m_income = new QRadioButton(QStringLiteral("收入"), this);
     m_income->setObjectName(QStringLiteral("R_sr"));
@@ -52,27 +42,17 @@ TForm_zw_szdj_ae::TForm_zw_szdj_ae(Session &session, IncomeExpenseWindow &window
     m_amount = new MoneyEdit(this);
     m_amount->setObjectName(QStringLiteral("je"));
     form->addRow(QStringLiteral("金额:"), m_amount);
-    m_clerk = choice(QStringLiteral("jsr"), true, this);
+    m_clerk = choiceBox(QStringLiteral("jsr"), true, this);
     form->addRow(QStringLiteral("经办人:"), m_clerk);
-    m_account = choice(QStringLiteral("szzh"), true, this);
+    m_account = choiceBox(QStringLiteral("szzh"), true, this);
     form->addRow(QStringLiteral("收支帐户:"), m_account);
-    m_method = choice(QStringLiteral("zffs"), true, this);
+    m_method = choiceBox(QStringLiteral("zffs"), true, this);
     form->addRow(QStringLiteral("支付方式:"), m_method);
     m_remark = dialogparts::named(QStringLiteral("bz"), this);
     form->addRow(QStringLiteral("备注:"), m_remark);
-    auto *ok =
-        dialogparts::pushButton(QStringLiteral("But_save"), QStringLiteral("保存(&S)"), this);
-    auto *close =
-        dialogparts::pushButton(QStringLiteral("But_close"), QStringLiteral("关闭(Esc)"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    auto *ok = dialogparts::formWithButtons(this, form, QStringLiteral("But_save"),
+                                            QStringLiteral("保存(&S)"));
     connect(ok, &QPushButton::clicked, this, &TForm_zw_szdj_ae::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     for (PinyinComboBox *box : {m_item, m_clerk, m_account, m_method})
         connect(box, &PinyinComboBox::itemChosen, this, &TForm_zw_szdj_ae::choiceMade);
 }

@@ -2,11 +2,15 @@
 
 #include "DateRange.h"
 #include "DocumentOpen.h"
+#include "PinyinComboBox.h"
 
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 // Small builders of the open dialogs' pages and the list windows' buttons.
 namespace dialogparts {
@@ -23,6 +27,33 @@ inline QPushButton *pushButton(const QString &name, const QString &caption, QWid
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
+}
+
+// A pinyin box; a pick-only one takes its value from its list alone.
+inline PinyinComboBox *choiceBox(const QString &name, bool pickOnly, QWidget *parent)
+{
+    auto *box = new PinyinComboBox(parent);
+    box->setObjectName(name);
+    box->setPickOnly(pickOnly);
+    return box;
+}
+
+// The usual entry dialog: `form` above, the action button and "关闭(Esc)" (But_close, which
+// closes the dialog) at the bottom right. Returns the action button.
+inline QPushButton *formWithButtons(QDialog *dialog, QLayout *form, const QString &actionName,
+                                    const QString &actionCaption)
+{
+    auto *action = pushButton(actionName, actionCaption, dialog);
+    auto *close = pushButton(QStringLiteral("But_close"), QStringLiteral("关闭(Esc)"), dialog);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(action);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return action;
 }
 
 // The search boxes of a page: party, number and the two dates.
