@@ -95,6 +95,7 @@ Result<CarryForwardState> carry_forward_state(const QSqlDatabase &db, const Glob
     auto made = snapshotOf(db, g, today);
     if (!made)
         return R::failure(made.error());
+    s.madeToday = *made;
     if (*made) {
         s.caption = QStringLiteral("〔OK〕");
         s.hint = QStringLiteral("今日库存己结存");
@@ -127,10 +128,7 @@ Result<CarryForwardOutcome> stock_carry_forward(const QSqlDatabase &db, const Gl
         auto state = carry_forward_state(db, g, today);
         if (!state)
             return Status::failure(state.error());
-        auto made = snapshotOf(db, g, today);
-        if (!made)
-            return Status::failure(made.error());
-        if (*made) {
+        if (state->madeToday) {
             outcome = CarryForwardOutcome::AlreadyToday;
             return {};
         }

@@ -33,6 +33,7 @@ struct CarryForwardState
     QString caption; // "" (switched off), "〔√〕30号", "〔－〕", "〔OK〕"
     QString hint;    // "", "未到库存结存日", "今日库存己结存"
     bool due = false;
+    bool madeToday = false; // today's snapshot exists
 };
 // The state on `today`, from the shop's latest parameter row (carry-forward day `stock_yjcr`,
 // switched on by `stock_yjcr_bs` "1"; a day beyond the month's last means its last day) and
