@@ -3,6 +3,8 @@
 #include "Messages.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 DocumentWindow::DocumentWindow(Session &session, QWidget *parent)
@@ -47,4 +49,40 @@ void DocumentWindow::showShortcuts()
     const QString text = shortcutNotice();
     if (!text.isEmpty())
         msg::notice(text);
+}
+
+QAction *DocumentWindow::commandItem(QMenu *menu, const QString &name, const QString &text,
+                                     const QKeySequence &keys, std::function<void()> run)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!keys.isEmpty()) {
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    if (run)
+        connect(a, &QAction::triggered, this, std::move(run));
+    else
+        a->setEnabled(false);
+    menu->addAction(a);
+    return a;
+}
+
+QAction *DocumentWindow::keyAction(const QString &name, const QKeySequence &keys,
+                                   std::function<void()> run)
+{
+    auto *a = new QAction(this);
+    a->setObjectName(name);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, std::move(run));
+    addAction(a);
+    return a;
+}
+
+void DocumentWindow::dropDownMenu(QPushButton *button, QMenu *menu)
+{
+    connect(button, &QPushButton::clicked, this,
+            [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
 }

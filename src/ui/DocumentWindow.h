@@ -2,7 +2,11 @@
 
 #include "ShopDialog.h"
 
+#include <functional>
+
 class QAction;
+class QMenu;
+class QPushButton;
 class QTimer;
 class Session;
 
@@ -29,6 +33,15 @@ public:
     QTimer *lockHeartbeat() const { return m_heartbeat; }
 
 protected:
+    // An item of a command menu (named, with its window-wide keys when given); without `run`
+    // it stays disabled (its window is not in the program yet).
+    QAction *commandItem(QMenu *menu, const QString &name, const QString &text,
+                         const QKeySequence &keys, std::function<void()> run);
+    // A window-wide key of its own.
+    QAction *keyAction(const QString &name, const QKeySequence &keys, std::function<void()> run);
+    // The menu drops down under its button when the button is pressed.
+    void dropDownMenu(QPushButton *button, QMenu *menu);
+
     // Calls refreshDocumentLock() every `seconds` while the window exists, so that the lock of
     // the open document never grows old enough for another program to take it over.
     void startLockHeartbeat(int seconds);

@@ -795,7 +795,7 @@ void TestLineDialogs::checkStockListsOtherWarehouses()
     addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("分仓"), 7);
     addStock(QStringLiteral("BRK-1"), QStringLiteral("刹车片"), QStringLiteral("三仓"), 2, 20, 60);
     addStock(QStringLiteral("BRK-2"), QStringLiteral("刹车片"), QStringLiteral("分仓"), 9);
-    auto *dialog = show(new TForm_xs_xsd_ckc(d.session(), *m_host, nullptr));
+    auto *dialog = show(new TForm_xs_xsd_ckc(d.session(), m_host->currentStockId(), nullptr));
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("查库存"));
     QCOMPARE(d.find<QLineEdit>(QStringLiteral("pjbm"))->text(), QStringLiteral("BRK-1"));

@@ -89,15 +89,6 @@ protected:
     virtual void voidDocument();
     void applyDocumentRights();
 
-    // An item of a command menu (named, with its window-wide keys when given); without `run`
-    // it stays disabled (its window is not in the program yet).
-    QAction *commandItem(QMenu *menu, const QString &name, const QString &text,
-                         const QKeySequence &keys, std::function<void()> run);
-    // A window-wide key of its own.
-    QAction *keyAction(const QString &name, const QKeySequence &keys, std::function<void()> run);
-    // The menu drops down under its button when the button is pressed.
-    void dropDownMenu(QPushButton *button, QMenu *menu);
-
     // "3.定位查询", "6.导出EXCEL", "4.数据字典" and the party records ("5.客户档案").
     void locateLine();
     void exportLines();

@@ -17,6 +17,7 @@
 #include "SalesPrices.h"
 #include "Session.h"
 #include "Settlement.h"
+#include "StockFinder.h"
 #include "TForm_kc_pjtp.h"
 #include "TForm_xs_xsd_add.h"
 #include "TForm_xs_xsd_cjg.h"
@@ -45,32 +46,6 @@
 
 namespace {
 
-QList<GridColumn> stockGridColumns()
-{
-    return {GridColumn("pjbm", "配件编码", 14),
-            GridColumn("pjmc", "配件名称", 16),
-            GridColumn("cx", "车型"),
-            GridColumn("cd", "产地", 8),
-            GridColumn("dw", "单位", 5),
-            GridColumn("hw", "货位", 8),
-            GridColumn("ck", "仓库", 8),
-            GridColumn("sl", "数量", 7),
-            GridColumn("jhdj", "进货单价").money().hidden(),
-            GridColumn("xsdj", "销售单价").money(),
-            GridColumn("pfdj", "批发单价").money(),
-            GridColumn("dbdj", "调拨单价").money(),
-            GridColumn("ycdj", "原厂单价").money(),
-            GridColumn("wbdj", "外币单价").money(),
-            GridColumn("pjfl", "配件分类"),
-            GridColumn("pjgg", "配件规格"),
-            GridColumn("cxpp", "车型品牌"),
-            GridColumn("tycx", "通用车型"),
-            GridColumn("tyjh", "通用件号"),
-            GridColumn("ycbm", "原厂编码"),
-            GridColumn("txm", "条形码", 14),
-            GridColumn("pjbz", "配件备注", 20)};
-}
-
 // The line grid: the kind's extra columns first, then the sales columns.
 QList<GridColumn> lineGridColumns(const DocumentWindowKind &kind)
 {
@@ -89,16 +64,6 @@ QList<GridColumn> lineGridColumns(const DocumentWindowKind &kind)
     columns << GridColumn("ck", "仓库", 8) << GridColumn("hw", "货位", 8)
             << GridColumn("pjbz", "配件备注", 20);
     return columns;
-}
-
-QLineEdit *labelled(QGridLayout *grid, int row, int column, const QString &label,
-                    const QString &name, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    grid->addWidget(new QLabel(label, parent), row, column);
-    grid->addWidget(box, row, column + 1);
-    return box;
 }
 
 void place(QGridLayout *grid, int row, int column, const QString &label, QWidget *box,
@@ -124,19 +89,6 @@ PartyDocumentWindow::Setup setupOf(const DocumentWindowKind &kind, const Billing
     setup.voidRight = kind.voidRight;
     setup.maker = clerk.zdy;
     return setup;
-}
-
-QColor parameterColour(const QString &text)
-{
-    bool ok = false;
-    const uint n = text.trimmed().toUInt(&ok);
-    return ok && n <= 0xFFFFFF ? QColor::fromRgb(QRgb(n)) : QColor();
-}
-
-bool isEnter(const QKeyEvent *key)
-{
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -182,16 +134,18 @@ void SalesDocumentWindow::buildControls()
     const bool customers = m_kind.party == PartySide::Customer;
 
     // Search and party boxes.
+    m_finder = new StockFinder(session(), this, QStringLiteral("速查"));
+    m_pjmc = m_finder->nameBox();
+    m_pjbm = m_finder->codeBox();
+    m_cx = m_finder->modelBox();
+    m_txm = m_finder->barcodeBox();
+    m_search = m_finder->searchButton();
+    m_stock = m_finder->grid();
     auto *top = new QGridLayout;
-    m_pjmc = labelled(top, 0, 0, QStringLiteral("配件名称:"), QStringLiteral("pjmc"), this);
-    m_pjbm = labelled(top, 0, 2, QStringLiteral("配件编码:"), QStringLiteral("pjbm"), this);
-    m_cx = new PinyinComboBox(this);
-    m_cx->setObjectName(QStringLiteral("cx"));
-    top->addWidget(new QLabel(QStringLiteral("车型:"), this), 0, 4);
-    top->addWidget(m_cx, 0, 5);
-    m_txm = labelled(top, 0, 6, QStringLiteral("条形码:"), QStringLiteral("txm"), this);
-    m_search = new QPushButton(QStringLiteral("速查"), this);
-    m_search->setObjectName(QStringLiteral("But_search"));
+    place(top, 0, 0, QStringLiteral("配件名称:"), m_pjmc, this);
+    place(top, 0, 2, QStringLiteral("配件编码:"), m_pjbm, this);
+    place(top, 0, 4, QStringLiteral("车型:"), m_cx, this);
+    place(top, 0, 6, QStringLiteral("条形码:"), m_txm, this);
     top->addWidget(m_search, 0, 8);
 
     place(top, 1, 0, customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"), m_party,
@@ -269,15 +223,10 @@ void SalesDocumentWindow::buildControls()
     outer->addLayout(buttons);
 
     // Stock grid (upper) and line grid (lower).
-    m_stock = new FooterGrid(this);
-    m_stock->setObjectName(QStringLiteral("GridEh_kc"));
-    m_stock->setColumns(stockGridColumns());
-    m_stock->setSelectionColours(QColor(49, 106, 197), Qt::white);
     outer->addWidget(m_stock, 3);
 
     outer->addWidget(m_lines, 2);
 
-    connect(m_search, &QPushButton::clicked, this, &SalesDocumentWindow::quickSearch);
     connect(m_old, &QPushButton::clicked, this, &SalesDocumentWindow::openOldDocument);
     connect(m_edit, &QPushButton::clicked, this, &SalesDocumentWindow::editLine);
     connect(m_delete, &QPushButton::clicked, this, &SalesDocumentWindow::deleteLine);
@@ -298,20 +247,18 @@ void SalesDocumentWindow::buildControls()
             [openPurchaseList] { openPurchaseList(PurchaseList::PartHistory); });
     connect(m_history, &QPushButton::clicked, this, &SalesDocumentWindow::partSalesHistory);
 
-    connect(m_pjmc, &QLineEdit::textEdited, this,
-            [this](const QString &t) { typedSearch(PartSearchField::pjmc, t); });
-    connect(m_pjbm, &QLineEdit::textEdited, this,
-            [this](const QString &t) { typedSearch(PartSearchField::pjbm, t); });
-    connect(m_txm, &QLineEdit::textEdited, this, &SalesDocumentWindow::barcodeSearch);
-    connect(m_cx, &PinyinComboBox::itemChosen, this, &SalesDocumentWindow::modelSearch);
+    connect(m_finder, &StockFinder::chosen, this, &SalesDocumentWindow::addLine);
+    connect(m_finder, &StockFinder::costToggleRequested, this,
+            &SalesDocumentWindow::toggleCostColumn);
+    connect(m_finder, &StockFinder::advancedSearchRequested, this,
+            [this] { openAdvancedSearch(); });
     connect(m_stock, &FooterGrid::activated, this, [this](int) { addLine(); });
     connect(m_stock, &FooterGrid::currentRowChanged, this, [this](int) { stockRowChanged(); });
     connect(m_stock, &FooterGrid::loaded, this, &SalesDocumentWindow::stockRowChanged);
     connect(m_lines, &FooterGrid::activated, this, [this](int) { editLine(); });
 
     watchHomeKey();
-    for (QWidget *w : {static_cast<QWidget *>(m_party), static_cast<QWidget *>(m_stock->view())})
-        w->installEventFilter(this);
+    m_party->installEventFilter(this);
 }
 
 void SalesDocumentWindow::buildMenus()
@@ -355,8 +302,8 @@ void SalesDocumentWindow::buildMenus()
     item(m_stockMenu, QStringLiteral("N_ydpj"), QStringLiteral("预订配件      F5"),
          QKeySequence(Qt::Key_F5), &SalesDocumentWindow::reservePart);
     m_stockMenu->addSeparator();
-    item(m_stockMenu, QStringLiteral("N_refresh"), QStringLiteral("刷新          F6"),
-         QKeySequence(Qt::Key_F6), &SalesDocumentWindow::refreshStock);
+    commandItem(m_stockMenu, QStringLiteral("N_refresh"), QStringLiteral("刷新          F6"),
+                QKeySequence(Qt::Key_F6), [this] { m_finder->refresh(); });
     m_stockMenu->addSeparator();
     auto *saveLayout = new QAction(QStringLiteral("保存个性设置"), this);
     saveLayout->setObjectName(QStringLiteral("N_saveLayout"));
@@ -377,9 +324,9 @@ void SalesDocumentWindow::buildKeys()
         keyAction(name, keys, std::move(run));
     };
     key(QStringLiteral("K_quickSearch"), QKeySequence(Qt::CTRL | Qt::Key_Return),
-        [this] { quickSearch(); });
+        [this] { m_finder->quickSearch(); });
     key(QStringLiteral("K_quickSearch2"), QKeySequence(Qt::CTRL | Qt::Key_Enter),
-        [this] { quickSearch(); });
+        [this] { m_finder->quickSearch(); });
     key(QStringLiteral("K_advanced"), QKeySequence(Qt::Key_Insert),
         [this] { openAdvancedSearch(); });
     key(QStringLiteral("K_stockFocus"), QKeySequence(Qt::Key_PageUp),
@@ -413,34 +360,10 @@ void SalesDocumentWindow::firstShow()
              area.top() + (area.height() - frameGeometry().height()) / 2 - 16);
     }
     Session &s = session();
-    m_stock->setLayoutStore(s.tempIni(QStringLiteral("GridColumns.ini")),
-                            objectName() + QStringLiteral(".GridEh_kc"));
+    m_finder->prepare(objectName(), s.tempIni(QStringLiteral("GridColumns.ini")));
     applyClerk();
     loadLines();
     m_costVisible = false;
-    m_stock->setColumnHidden(QStringLiteral("jhdj"), true);
-    database_ok(combobox_fill(s.db(), s.globals(), QStringLiteral("DataDictionary"),
-                              QStringLiteral("mc"), m_cx, QStringLiteral("lb = ?"),
-                              {QStringLiteral("车型")}));
-    m_cx->reset();
-    if (s.globals().param(QStringLiteral("jjxbs")) == u"1") {
-        const QColor shortage = parameterColour(s.globals().param(QStringLiteral("jjxqh")));
-        const QColor overstock = parameterColour(s.globals().param(QStringLiteral("jjxjy")));
-        m_stock->setRowColours([this, shortage, overstock](int row) {
-            const auto number = [&](const char *field) {
-                return m_stock->value(row, QLatin1String(field)).toDouble();
-            };
-            switch (stock_level(number("sl"), number("kcxx"), number("kcsx"))) {
-            case StockLevel::Shortage:
-                return RowColours{shortage, Qt::black};
-            case StockLevel::Overstock:
-                return RowColours{overstock, Qt::black};
-            case StockLevel::Normal:
-                break;
-            }
-            return RowColours{};
-        });
-    }
     applyRights();
     const QString ckjd = s.globals().param(QStringLiteral("ckjd"));
     if (ckjd == u"1")
@@ -469,15 +392,11 @@ void SalesDocumentWindow::applyClerk()
 void SalesDocumentWindow::resetForNewDocument()
 {
     PartyDocumentWindow::resetForNewDocument();
-    m_pjmc->clear();
-    m_pjbm->clear();
-    m_cx->reset();
-    m_txm->clear();
+    m_finder->clear();
     setPriceLevel(QString());
     m_qkzje->clear();
     m_xsdj->clear();
     m_jhdj->clear();
-    m_stock->clear();
 }
 
 void SalesDocumentWindow::newDocument()
@@ -609,8 +528,7 @@ qint64 SalesDocumentWindow::currentStockId() const
 
 void SalesDocumentWindow::reloadStock()
 {
-    if (m_stock->isOpen())
-        database_ok(m_stock->reload(session().db()));
+    m_finder->reload();
 }
 
 void SalesDocumentWindow::focusSearchBox()
@@ -691,63 +609,6 @@ void SalesDocumentWindow::setPriceLevel(const QString &level)
             b->setChecked(true);
 }
 
-// --- part searches ------------------------------------------------------------------------------
-
-void SalesDocumentWindow::showStock(const StockPage &page)
-{
-    if (page.closesList()) {
-        m_stock->clear();
-        return;
-    }
-    m_stock->view()->setUpdatesEnabled(false);
-    Status loaded;
-    if (page.rows)
-        m_stock->showRows(page.fields, *page.rows, page.query.statement, page.query.values);
-    else
-        loaded = m_stock->load(session().db(), page.query.statement, page.query.values);
-    m_stock->view()->setUpdatesEnabled(true);
-    if (database_ok(loaded) && !page.locateField.isEmpty())
-        m_stock->locate(page.locateField, page.locateText);
-}
-
-void SalesDocumentWindow::typedSearch(PartSearchField field, const QString &text)
-{
-    const Session &s = session();
-    auto page = stock_page_typed(s.db(), s.globals(), field, text);
-    if (database_ok(page))
-        showStock(*page);
-}
-
-void SalesDocumentWindow::barcodeSearch(const QString &text)
-{
-    const Session &s = session();
-    showStock(stock_page_barcode(engineOf(s.db()), s.globals(), text));
-}
-
-void SalesDocumentWindow::modelSearch(const QString &text)
-{
-    const Session &s = session();
-    showStock(stock_page_model(engineOf(s.db()), s.globals(), text));
-}
-
-void SalesDocumentWindow::quickSearch()
-{
-    const Session &s = session();
-    QuickSearch search{m_pjmc->text(), m_pjbm->text(),
-                       m_cx->lineEdit() ? m_cx->lineEdit()->text() : QString(), m_txm->text()};
-    showStock(stock_page_quick(engineOf(s.db()), s.globals(), search));
-}
-
-void SalesDocumentWindow::refreshStock()
-{
-    m_stock->view()->setUpdatesEnabled(false);
-    if (m_stock->hasRows())
-        database_ok(m_stock->reload(session().db()));
-    else
-        showStock(stock_page_all(session().globals()));
-    m_stock->view()->setUpdatesEnabled(true);
-}
-
 // --- stock-grid information -------------------------------------------------------------------
 
 void SalesDocumentWindow::stockRowChanged()
@@ -801,32 +662,6 @@ bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return PartyDocumentWindow::eventFilter(watched, event);
     }
-    if (watched == m_stock->view()) {
-        if (k == Qt::Key_Space) {
-            toggleCostColumn();
-            return true;
-        }
-        if (k == Qt::Key_Insert || (k == Qt::Key_0 && (key->modifiers() & Qt::KeypadModifier))) {
-            openAdvancedSearch();
-            return true;
-        }
-        return PartyDocumentWindow::eventFilter(watched, event);
-    }
-    if (watched == m_pjmc || watched == m_pjbm) {
-        if (isEnter(key)) {
-            if (hasStockRow())
-                addLine();
-            return true;
-        }
-        if ((k == Qt::Key_Down || k == Qt::Key_Up) && hasStockRow()) {
-            const int row = m_stock->currentRow() + (k == Qt::Key_Down ? 1 : -1);
-            if (row >= 0 && row < m_stock->rowCount())
-                m_stock->setCurrentRow(row);
-            return true;
-        }
-        if (k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Space)
-            return true;
-    }
     return PartyDocumentWindow::eventFilter(watched, event);
 }
 
@@ -834,7 +669,7 @@ bool SalesDocumentWindow::eventFilter(QObject *watched, QEvent *event)
 
 bool SalesDocumentWindow::hasStockRow() const
 {
-    return m_stock->isOpen() && m_stock->hasRows() && m_stock->currentRow() >= 0;
+    return m_finder->hasRow();
 }
 
 void SalesDocumentWindow::addLine()
@@ -855,7 +690,7 @@ void SalesDocumentWindow::openAdvancedSearch(std::function<void()> afterwards)
     openModal(new TForm_xs_xsd_search(
                   session(), m_kind.searchKind,
                   [this](const SqlCondition &found) {
-                      showStock(stock_page_where(session().globals(), found));
+                      m_finder->showPage(stock_page_where(session().globals(), found));
                   },
                   this),
               [afterwards = std::move(afterwards)](int) {
@@ -868,7 +703,7 @@ void SalesDocumentWindow::checkStock()
 {
     if (!hasStockRow())
         return;
-    openModal(new TForm_xs_xsd_ckc(session(), *this, this));
+    openModal(new TForm_xs_xsd_ckc(session(), currentStockId(), this));
 }
 
 void SalesDocumentWindow::checkPrice()

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class StockFinder;
 
 // The frame of the sales-side document windows (sales order, pre-sale, quotation, transfer out,
 // return): the customer box with its drop-down, the part searches over the stock grid, the
@@ -93,14 +94,6 @@ private:
     void refuseCustomer();
     void setPriceLevel(const QString &level);
 
-    // Part searches.
-    void showStock(const StockPage &page);
-    void typedSearch(PartSearchField field, const QString &text);
-    void barcodeSearch(const QString &text);
-    void modelSearch(const QString &text);
-    void quickSearch();
-    void refreshStock();
-
     // Stock-grid information and colours.
     void stockRowChanged();
     void toggleCostColumn();
@@ -129,6 +122,7 @@ private:
     bool m_costVisible = false;
     QString m_priceLevel; // "A".."D", "" plain
 
+    StockFinder *m_finder;
     QLineEdit *m_pjmc;
     QLineEdit *m_pjbm;
     PinyinComboBox *m_cx;

@@ -2,7 +2,6 @@
 
 #include "DatabaseError.h"
 #include "FooterGrid.h"
-#include "SalesLineHost.h"
 #include "Session.h"
 
 #include <QGridLayout>
@@ -11,10 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-StockRowLookup::StockRowLookup(Session &session, SalesLineHost &host, const QString &className,
+StockRowLookup::StockRowLookup(Session &session, qint64 stockId, const QString &className,
                                const QString &caption, const QString &gridName,
                                const QList<GridColumn> &columns, QWidget *parent)
-    : ShopDialog(parent), m_session(session), m_host(host)
+    : ShopDialog(parent), m_session(session), m_stockId(stockId)
 {
     setObjectName(className);
     setCaption(caption);
@@ -56,7 +55,7 @@ StockRowLookup::StockRowLookup(Session &session, SalesLineHost &host, const QStr
 
 void StockRowLookup::firstShow()
 {
-    auto stock = line_stock_load(m_session.db(), m_session.globals(), m_host.currentStockId());
+    auto stock = line_stock_load(m_session.db(), m_session.globals(), m_stockId);
     if (!database_ok(stock) || !*stock)
         return;
     const LineStock &s = **stock;

@@ -7,15 +7,14 @@
 class FooterGrid;
 class QLineEdit;
 class Session;
-class SalesLineHost;
 
-// The frame of the look-ups on a sales window's current stock row: the part's code, name, model
-// and brand read-only above a list.
+// The frame of the look-ups on a stock row (a document window's current one): the part's code,
+// name, model and brand read-only above a list.
 class StockRowLookup : public ShopDialog
 {
     Q_OBJECT
 public:
-    StockRowLookup(Session &session, SalesLineHost &host, const QString &className,
+    StockRowLookup(Session &session, qint64 stockId, const QString &className,
                    const QString &caption, const QString &gridName,
                    const QList<GridColumn> &columns, QWidget *parent);
 
@@ -27,7 +26,7 @@ protected:
     virtual void fill(const LineStock &stock) = 0;
 
     Session &m_session;
-    SalesLineHost &m_host;
+    qint64 m_stockId;
 
 private:
     QLineEdit *m_pjbm;

@@ -10,11 +10,12 @@
 #include <QSqlRecord>
 
 TForm_xs_xsd_cjg::TForm_xs_xsd_cjg(Session &session, SalesLineHost &host, QWidget *parent)
-    : StockRowLookup(session, host, QStringLiteral("TForm_xs_xsd_cjg"), QStringLiteral("查价格"),
-                     QStringLiteral("GridEh_cjg"),
+    : StockRowLookup(session, host.currentStockId(), QStringLiteral("TForm_xs_xsd_cjg"),
+                     QStringLiteral("查价格"), QStringLiteral("GridEh_cjg"),
                      {GridColumn("jgms", "价格描述", 12), GridColumn("xsdj", "售价", 10).money(),
                       GridColumn("zvcode", "业务单号", 18), GridColumn("zvdate", "业务日期", 11)},
-                     parent)
+                     parent),
+      m_host(host)
 {
 }
 

@@ -2,7 +2,6 @@
 
 #include "DatabaseError.h"
 #include "FooterGrid.h"
-#include "SalesLineHost.h"
 #include "Session.h"
 
 #include <QGridLayout>
@@ -11,8 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-TForm_xs_xsd_ckc::TForm_xs_xsd_ckc(Session &session, SalesLineHost &host, QWidget *parent)
-    : StockRowLookup(session, host, QStringLiteral("TForm_xs_xsd_ckc"), QStringLiteral("查库存"),
+TForm_xs_xsd_ckc::TForm_xs_xsd_ckc(Session &session, qint64 stockId, QWidget *parent)
+    : StockRowLookup(session, stockId, QStringLiteral("TForm_xs_xsd_ckc"), QStringLiteral("查库存"),
                      QStringLiteral("GridEh_ckc"),
                      {GridColumn("ck", "仓库名称", 14), GridColumn("sl", "数量", 8),
                       GridColumn("xsdj", "销售单价", 10).money(),

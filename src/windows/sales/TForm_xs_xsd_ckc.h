@@ -7,7 +7,8 @@ class TForm_xs_xsd_ckc : public StockRowLookup
 {
     Q_OBJECT
 public:
-    TForm_xs_xsd_ckc(Session &session, SalesLineHost &host, QWidget *parent = nullptr);
+    // The part of stock row `stockId`.
+    TForm_xs_xsd_ckc(Session &session, qint64 stockId, QWidget *parent = nullptr);
 
 protected:
     void fill(const LineStock &stock) override;

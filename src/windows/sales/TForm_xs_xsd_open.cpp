@@ -6,8 +6,8 @@
 #include "FooterGrid.h"
 #include "Messages.h"
 #include "Modal.h"
+#include "OldDocumentsPage.h"
 #include "OpenDialogParts.h"
-#include "Rights.h"
 #include "SalesDocumentWindow.h"
 #include "Session.h"
 #include "TForm_xs_xsd_open_bjzr.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -58,50 +57,18 @@ TForm_xs_xsd_open::TForm_xs_xsd_open(Session &session, SalesDocumentWindow &wind
 
 QWidget *TForm_xs_xsd_open::buildOldPage()
 {
-    const DocumentKindInfo &kind = document_kind(m_window.windowKind().kind);
-    const bool customers = m_window.windowKind().party == PartySide::Customer;
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("page_xgjd"));
-    m_party = named(kind.partyColumn, page);
-    m_number = named(QStringLiteral("zvcode"), page);
-    m_dates = new DateRange(QStringLiteral("业务日期:"), QStringLiteral("日 期 至:"), page);
-    m_dates->setObjectName(QStringLiteral("rq"));
-    m_dates->fromEdit()->setObjectName(QStringLiteral("rq1"));
-    m_dates->toEdit()->setObjectName(QStringLiteral("rq2"));
-    m_saved = new QRadioButton(QStringLiteral("未结算"), page);
-    m_saved->setObjectName(QStringLiteral("R_1"));
-    m_saved->setChecked(true);
-    m_awaiting = new QRadioButton(QStringLiteral("未审核"), page);
-    m_awaiting->setObjectName(QStringLiteral("R_2"));
-    m_settled = new QRadioButton(QStringLiteral("己结算"), page);
-    m_settled->setObjectName(QStringLiteral("R_3"));
-    auto *search = pushButton(QStringLiteral("Btn_search"), QStringLiteral("查询(F1)"), page);
-    auto *choose = pushButton(QStringLiteral("Btn_select"), QStringLiteral("选择(&A)"), page);
-    m_old = new FooterGrid(page);
-    m_old->setObjectName(QStringLiteral("GridEh_open"));
-    m_old->setColumns(
-        {GridColumn("zvdate", "业务日期", 11).total(), GridColumn("zvcode", "业务单号", 18),
-         GridColumn(kind.partyColumn,
-                    customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称"), 24),
-         GridColumn("zdy", "制单员", 10)});
-
-    auto *options = new QHBoxLayout;
-    for (QRadioButton *option : {m_saved, m_awaiting, m_settled})
-        options->addWidget(option);
-    options->addStretch();
-    options->addWidget(search);
-    options->addWidget(choose);
-    auto *layout = new QVBoxLayout(page);
-    layout->addLayout(
-        searchBoxes(customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:"), m_party,
-                    m_number, m_dates, page));
-    layout->addLayout(options);
-    layout->addWidget(m_old);
-
-    connect(search, &QPushButton::clicked, this, &TForm_xs_xsd_open::searchOld);
-    connect(choose, &QPushButton::clicked, this, &TForm_xs_xsd_open::chooseOld);
-    connect(m_old, &FooterGrid::activated, this, [this](int) { chooseOld(); });
-    return page;
+    const DocumentWindowKind &kind = m_window.windowKind();
+    const bool customers = kind.party == PartySide::Customer;
+    OldDocumentsPage::Setup setup;
+    setup.kind = kind.kind;
+    setup.partyLabel = customers ? QStringLiteral("客户名称:") : QStringLiteral("供应商名:");
+    setup.partyTitle = customers ? QStringLiteral("客户名称") : QStringLiteral("供应商名称");
+    setup.awaitingRight = kind.openAwaitingRight;
+    setup.settledRight = kind.openSettledRight;
+    setup.open = [this](const QString &number) { return m_window.openDocument(number); };
+    m_oldPage = new OldDocumentsPage(m_session, setup);
+    connect(m_oldPage, &OldDocumentsPage::opened, this, &TForm_xs_xsd_open::accept);
+    return m_oldPage;
 }
 
 QWidget *TForm_xs_xsd_open::buildQuotationPage()
@@ -155,22 +122,11 @@ QWidget *TForm_xs_xsd_open::buildQuotationPage()
 void TForm_xs_xsd_open::firstShow()
 {
     const QDate today = m_session.globals().today();
-    m_dates->setDefaults(today.addDays(-1), true, today, true);
-    m_dates->reset();
     if (m_quotationDates) {
         m_quotationDates->setDefaults(today.addDays(-1), true, today, true);
         m_quotationDates->reset();
     }
-    // Without their rights only saved documents can be listed.
-    const QString &rights = m_session.globals().UserRights;
-    const DocumentWindowKind &kind = m_window.windowKind();
-    for (const auto &[option, right] : {std::pair{m_awaiting, kind.openAwaitingRight},
-                                        std::pair{m_settled, kind.openSettledRight}})
-        if (!right_held(rights, right)) {
-            option->setChecked(false);
-            option->setEnabled(false);
-        }
-    m_party->setFocus();
+    m_oldPage->prepare();
 }
 
 void TForm_xs_xsd_open::search()
@@ -178,33 +134,7 @@ void TForm_xs_xsd_open::search()
     if (m_pages->currentWidget()->objectName() == u"page_bjzr")
         searchQuotations();
     else
-        searchOld();
-}
-
-// --- "修改旧单" ---------------------------------------------------------------------------------
-
-void TForm_xs_xsd_open::searchOld()
-{
-    const QSqlDatabase db = m_session.db();
-    const QStringList states = m_settled->isChecked()    ? QStringList{"3", "4"}
-                               : m_awaiting->isChecked() ? QStringList{"2"}
-                               : m_saved->isChecked()    ? QStringList{"1"}
-                                                         : QStringList{};
-    const SqlStatement list =
-        documents_to_open(engineOf(db), m_session.globals(), m_window.windowKind().kind, states,
-                          searchOf(m_party, m_number, m_dates));
-    database_ok(m_old->load(db, list.statement, list.values));
-}
-
-void TForm_xs_xsd_open::chooseOld()
-{
-    if (!m_old->hasRows() || m_old->currentRow() < 0)
-        return;
-    const QString number = m_old->currentValue(QStringLiteral("zvcode")).toString();
-    if (!msg::confirm(docnotice::confirmOpen(number)))
-        return;
-    if (m_window.openDocument(number))
-        accept();
+        m_oldPage->search();
 }
 
 // --- "报价转入" ---------------------------------------------------------------------------------

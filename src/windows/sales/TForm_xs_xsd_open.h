@@ -4,8 +4,8 @@
 
 class DateRange;
 class FooterGrid;
+class OldDocumentsPage;
 class QLineEdit;
-class QRadioButton;
 class QTabWidget;
 class SalesDocumentWindow;
 class Session;
@@ -32,9 +32,6 @@ private:
     // "查询(F1)" of the page showing.
     void search();
 
-    void searchOld();
-    void chooseOld();
-
     void searchQuotations();
     QString chosenQuotation() const;
     void importWhole();
@@ -45,13 +42,7 @@ private:
     SalesDocumentWindow &m_window;
     QTabWidget *m_pages;
 
-    QLineEdit *m_party;
-    QLineEdit *m_number;
-    DateRange *m_dates;
-    QRadioButton *m_saved;    // 未结算
-    QRadioButton *m_awaiting; // 未审核
-    QRadioButton *m_settled;  // 己结算
-    FooterGrid *m_old;
+    OldDocumentsPage *m_oldPage = nullptr;
 
     QLineEdit *m_quotationParty = nullptr;
     QLineEdit *m_quotationNumber = nullptr;
