@@ -18,7 +18,11 @@ SqlStatement listOf(Engine engine, const Globals &g, const DocumentKindInfo &kin
         where << own;
         values += g.ownDocsValues();
     }
-    if (const QString t = search.party.trimmed(); !t.isEmpty()) {
+    if (const QString t = search.party.trimmed(); !t.isEmpty() && kind.partyColumn.isEmpty()) {
+        // A stocktake names no party: the box holds a word of its remark.
+        where << dialect::likeCondition(engine, QStringLiteral("bz"));
+        values << dialect::containsPattern(t);
+    } else if (!t.isEmpty()) {
         QStringList any;
         for (const QString &suffix : {QString(), QStringLiteral("_jm"), QStringLiteral("_wbjm")}) {
             any << dialect::likeCondition(engine, kind.partyColumn + suffix);
@@ -52,8 +56,9 @@ SqlStatement documents_to_open(Engine engine, const Globals &g, DocumentKind kin
                                const QStringList &states, const OpenSearch &search)
 {
     const DocumentKindInfo &info = document_kind(kind);
-    const QString columns =
-        QStringLiteral("id, zvdate, zvcode, ") + info.partyColumn + QStringLiteral(", zdy, kd_bs");
+    const QString columns = QStringLiteral("id, zvdate, zvcode, ") +
+                            (info.partyColumn.isEmpty() ? QStringLiteral("bz") : info.partyColumn) +
+                            QStringLiteral(", zdy, kd_bs");
     QStringList marks;
     QVariantList values;
     for (const QString &state : states) {

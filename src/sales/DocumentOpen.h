@@ -26,7 +26,8 @@ struct OpenSearch
 
 // "修改旧单": the shop's documents of `kind` in one of the states `states` ("1" 未结算, "2"
 // 未审核, "3" and "4" 己结算) that the user may see (OwnDocsFilter), newest first; columns id,
-// zvdate, zvcode, the party column (gysmc or khmc), zdy, kd_bs.
+// zvdate, zvcode, the party column (gysmc or khmc), zdy, kd_bs. A stocktake names no party: its
+// remark bz takes the party's place, in the columns and in the search (contains).
 SqlStatement documents_to_open(Engine engine, const Globals &globals, DocumentKind kind,
                                const QStringList &states, const OpenSearch &search);
 

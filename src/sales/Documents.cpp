@@ -526,16 +526,44 @@ Status DocumentModel::voidPurchaseDocument(const QSqlDatabase &db, const Globals
     });
 }
 
+Status DocumentModel::voidStocktake(const QSqlDatabase &db, const Globals &globals,
+                                    const QString &number)
+{
+    const QString shop = globals.ShopCode;
+    return inTransaction(db, [&]() -> Status {
+        if (Status held = document_lock_hold(db, globals, number); !held)
+            return held;
+        auto state = sql::scalar(
+            db, QStringLiteral("SELECT kd_bs FROM Stocktaking WHERE zvcode = ? AND oper_zv = ?"),
+            {number, shop});
+        if (!state)
+            return Status::failure(state.error());
+        if (state->isValid() && state->toString() == docstate::Writing) {
+            for (const char *table : {"StocktakingList", "Stocktaking"})
+                if (Status s = Status::from(
+                        sql::exec(db,
+                                  QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                                      QStringLiteral(" WHERE zvcode = ? AND oper_zv = ?"),
+                                  {number, shop}));
+                    !s)
+                    return s;
+        }
+        return procedures::PR_TempTable_Delete(db, number, shop, globals.InstanceToken);
+    });
+}
+
 Result<DocumentModel::Reserved> DocumentModel::voidDocument()
 {
     using R = Result<Reserved>;
-    if (m_kind.effect == StockEffect::Count)
-        return R::failure(QStringLiteral("盘点单由其窗口作废！"));
     // The release and the void go together: when the void fails the document keeps its lock.
     const QString &number = m_memory.zvcode;
-    if (Status s = m_kind.salesSide() ? voidSalesDocument(m_db, m_globals, number)
-                                      : voidPurchaseDocument(m_db, m_globals, number);
-        !s) {
+    const auto voidBatch = [&]() {
+        if (m_kind.effect == StockEffect::Count)
+            return voidStocktake(m_db, m_globals, number);
+        return m_kind.salesSide() ? voidSalesDocument(m_db, m_globals, number)
+                                  : voidPurchaseDocument(m_db, m_globals, number);
+    };
+    if (Status s = voidBatch(); !s) {
         noteLockState();
         return R::failure(s.error());
     }

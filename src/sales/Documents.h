@@ -226,8 +226,8 @@ public:
 
     // Void (after the window's confirmation): in one transaction put back the stock of the
     // posted lines, delete header and lines and release the lock, then reserve a new document.
-    // Sales-side kinds and the purchase-side kinds that receive or order (stocktakes and
-    // purchase returns have their own rules).
+    // Sales-side kinds, the purchase-side kinds that receive or order, and stocktakes
+    // (voidStocktake).
     Result<Reserved> voidDocument();
 
     // The void batch alone, for the number given, in one transaction: checks that this program
@@ -241,6 +241,12 @@ public:
     // window), then header and lines are deleted and the lock released.
     static Status voidPurchaseDocument(const QSqlDatabase &db, const Globals &globals,
                                        const QString &number);
+
+    // The void of stocktake `number`, in one transaction: checks the lock; a stocktake never
+    // saved ("0") goes with its lines (they would otherwise wait under a number the next
+    // stocktake may get); a saved one keeps header and lines. Then the lock is released.
+    static Status voidStocktake(const QSqlDatabase &db, const Globals &globals,
+                                const QString &number);
 
 private:
     // Whether this program holds the lock of the current number; kept in a list of the

@@ -85,6 +85,19 @@ PrintOutcome failed(const QString &detail)
     return PrintOutcome::Failed;
 }
 
+// The paper-back commands before a document, when they are set up; false (shown) when they
+// could not be sent.
+bool paperBackFirst(const PrintSettings &settings)
+{
+    if (!settings.paperBack)
+        return true;
+    if (const Status s = write_paper_back(settings.port, settings.paperBackLines); !s) {
+        showDatabaseError(s.error());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PrintOutcome print_report(Session &session, const QString &templateName, const Input &input,
@@ -117,12 +130,8 @@ PrintOutcome print_document(Session &session, DocumentSide side, const QString &
     const PrintSettings settings = PrintSettings::from(session.globals());
     if (!settings.enabled)
         return PrintOutcome::Nothing;
-    if (settings.paperBack) {
-        if (const Status s = write_paper_back(settings.port, settings.paperBackLines); !s) {
-            showDatabaseError(s.error());
-            return PrintOutcome::Failed;
-        }
-    }
+    if (!paperBackFirst(settings))
+        return PrintOutcome::Failed;
     auto input = document_print_input(session, side, number, finance);
     if (!input)
         return failed(input.error());
@@ -130,6 +139,21 @@ PrintOutcome print_document(Session &session, DocumentSide side, const QString &
                          : side == DocumentSide::Sales ? QStringLiteral("xsd")
                                                        : QStringLiteral("rkd");
     return print_report(session, name, *input, parent);
+}
+
+PrintOutcome print_stocktake(Session &session, const QString &number, QWidget *parent)
+{
+    if (number.trimmed().isEmpty())
+        return PrintOutcome::Nothing;
+    const PrintSettings settings = PrintSettings::from(session.globals());
+    if (!settings.enabled)
+        return PrintOutcome::Nothing;
+    if (!paperBackFirst(settings))
+        return PrintOutcome::Failed;
+    auto input = stocktake_print_input(session, number);
+    if (!input)
+        return failed(input.error());
+    return print_report(session, QStringLiteral("pdd"), *input, parent);
 }
 
 Dataset grid_dataset(const FooterGrid &grid)

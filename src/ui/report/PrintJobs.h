@@ -25,6 +25,10 @@ PrintOutcome print_document(Session &session, DocumentSide side, const QString &
                             bool finance, QWidget *parent = nullptr,
                             const QString &templateName = QString());
 
+// A stocktake's lines with the stocktake template "pdd" and the stocktake's own variables, with
+// the paper-back commands first when they are set up.
+PrintOutcome print_stocktake(Session &session, const QString &number, QWidget *parent = nullptr);
+
 // The rows of a list window's grid (every field, the visible columns with their titles, widths
 // and formats) with a list template.
 PrintOutcome print_list(Session &session, const QString &templateName, const FooterGrid &grid,

@@ -9,6 +9,7 @@
 #include "StockReturnsWindow.h"
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcxg.h"
+#include "TForm_kc_pdd.h"
 #include "WindowTable.h"
 
 // Stock query and stock editing. They open the windows they lead to (histories, shortage and
@@ -45,6 +46,8 @@ void register_inventory_windows(WindowTable &table)
     table.add(QStringLiteral("KC_L"), [](const WindowContext &c) {
         return new StockLimitWindow(c.session, StockLimit::Overstock, c.payload.toBool(), c.parent);
     });
+    table.add(QStringLiteral("KC_I"),
+              [](const WindowContext &c) { return new TForm_kc_pdd(c.session, c.parent); });
     table.add(QStringLiteral("KC_G"), [](const WindowContext &c) {
         return new StockMoveListWindow(c.session, StockMoveKind::Damage, c.parent);
     });
