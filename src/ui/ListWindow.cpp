@@ -401,15 +401,28 @@ DropDownSearch *ListWindow::addNameSearch(const QString &label, const QString &c
     return box;
 }
 
+void ListWindow::matchThrough(QWidget *box, const QString &column, const QString &scope)
+{
+    for (ColumnFilter &c : m_columnFilters)
+        if (c.box == box) {
+            c.column = column;
+            c.scope = scope;
+        }
+}
+
 void ListWindow::addBarFilters(SqlFilter &filter) const
 {
     for (const ColumnFilter &c : m_columnFilters) {
         const auto *combo = qobject_cast<const PinyinComboBox *>(c.box);
         const QString text = combo ? combo->text() : static_cast<const QLineEdit *>(c.box)->text();
+        SqlFilter inner(filter.engine());
+        SqlFilter &target = c.scope.isEmpty() ? filter : inner;
         if (c.name)
-            addNameFilter(filter, c.column, text);
+            addNameFilter(target, c.column, text);
         else
-            addTextFilter(filter, {c.column}, text);
+            addTextFilter(target, {c.column}, text);
+        if (!inner.isEmpty())
+            filter.add(c.scope.arg(inner.condition()), inner.values());
     }
 }
 

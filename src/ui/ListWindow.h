@@ -85,6 +85,10 @@ public:
                                    const QString &flagColumn);
     DropDownSearch *addNameSearch(const QString &label, const QString &column, const QString &table,
                                   const QString &extraCondition = {});
+    // Makes a filter of the bar match through another table: its condition on `column` is put
+    // into `scope`, a program constant where "%1" stands for it (for example "EXISTS (SELECT 1
+    // FROM Header h WHERE h.zvcode = Lines.zvcode AND %1)" with the column "h.zdy").
+    void matchThrough(QWidget *box, const QString &column, const QString &scope);
 
     // --- buttons and menu -----------------------------------------------------------------------
     QPushButton *searchButton() const { return m_searchButton; }
@@ -202,7 +206,8 @@ private:
     {
         QWidget *box;
         QString column;
-        bool name; // the column, its _jm and _wbjm
+        bool name;     // the column, its _jm and _wbjm
+        QString scope; // see matchThrough
     };
     QList<ColumnFilter> m_columnFilters;
     QList<QPair<QWidget *, QString>> m_rightButtons;
