@@ -5,22 +5,18 @@
 #include "DropDownSearch.h"
 #include "FooterGrid.h"
 #include "Messages.h"
-#include "Modal.h"
 #include "PinyinComboBox.h"
 #include "PrintJobs.h"
 #include "Session.h"
 #include "SqlOrder.h"
-#include "WindowTable.h"
 
 #include <QAction>
 #include <QDoubleValidator>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 
 namespace {
@@ -43,7 +39,7 @@ std::optional<std::optional<double>> quantityBound(const QLineEdit *box)
 StockListWindow::StockListWindow(Session &session, Shell &shell, const WindowTable &windows,
                                  const ListWindowSetup &setup, const QStringList &costFields,
                                  QWidget *parent)
-    : ListWindow(session, setup, parent), m_shell(shell), m_windows(windows)
+    : ListWindow(session, setup, parent), m_opener(session, shell, windows, this)
 {
     setFiltersPerRow(4);
     addNameSearch(QStringLiteral("配件名称:"), QStringLiteral("pjmc"), QStringLiteral("Stock"),
@@ -179,49 +175,6 @@ std::optional<ListQuery> StockListWindow::query()
     return ListQuery{QStringLiteral("SELECT ") + selectedColumns() + QStringLiteral(" FROM Stock") +
                          f.where() + QStringLiteral(" ORDER BY id DESC"),
                      f.values()};
-}
-
-bool StockListWindow::canOpen(const QString &item) const
-{
-    return m_windows.has(item);
-}
-
-QDialog *StockListWindow::openRegistered(const QString &item, const QVariant &payload, bool centred)
-{
-    WindowContext context{session(), m_shell, this, item, {}, {}, payload};
-    QDialog *window = m_windows.create(context);
-    if (!window)
-        return nullptr;
-    if (centred) {
-        if (const QScreen *screen =
-                this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QSize size =
-                window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
-            window->move(screen->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-        }
-    }
-    openModal(window);
-    return window;
-}
-
-QPushButton *StockListWindow::addOpenButton(const QString &caption, const QString &objectName,
-                                            const QString &item,
-                                            std::function<std::optional<QVariant>()> payload,
-                                            const QString &rightCode, bool centred)
-{
-    QPushButton *b = addButton(
-        caption, objectName,
-        [this, item, centred, payload = std::move(payload)] {
-            const std::optional<QVariant> handed =
-                payload ? payload() : std::optional<QVariant>(QVariant());
-            if (handed)
-                openRegistered(item, *handed, centred);
-        },
-        rightCode);
-    // A window of the table that is not there yet cannot be opened: the button says so by
-    // being disabled rather than doing nothing.
-    b->setEnabled(canOpen(item));
-    return b;
 }
 
 bool StockListWindow::hasCurrentRow() const

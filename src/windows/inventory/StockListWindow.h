@@ -2,6 +2,7 @@
 
 #include "ListWindow.h"
 #include "StockEditing.h"
+#include "WindowOpener.h"
 
 #include <QVariant>
 
@@ -9,8 +10,6 @@ class CostColumns;
 class DropDownSearch;
 class PinyinComboBox;
 class QLineEdit;
-class Shell;
-class WindowTable;
 
 // The frame of the stock query and stock editing windows: the stock search panel, the stock
 // grid with its layout file and the cost columns, the menu, export and the stock list print.
@@ -36,17 +35,8 @@ public:
 
 protected:
     void firstShow() override;
-    // Whether the window table has a window for `item`.
-    bool canOpen(const QString &item) const;
-    // Opens the window registered for `item` modally over this one, handing over `payload`.
-    QDialog *openRegistered(const QString &item, const QVariant &payload = {},
-                            bool centred = false);
-    // A button that opens the window registered for `item` (disabled while there is none), with
-    // the payload `payload()` gives at the time of the click (nothing: the click does nothing).
-    QPushButton *addOpenButton(const QString &caption, const QString &objectName,
-                               const QString &item,
-                               std::function<std::optional<QVariant>()> payload = {},
-                               const QString &rightCode = {}, bool centred = false);
+    // Opens the windows this one leads to, over this one.
+    const WindowOpener &opener() const { return m_opener; }
     // Whether the result has a current row (buttons acting on a row do nothing otherwise).
     bool hasCurrentRow() const;
     int currentId() const;
@@ -63,8 +53,7 @@ protected:
 private:
     std::optional<ListQuery> query();
 
-    Shell &m_shell;
-    const WindowTable &m_windows;
+    WindowOpener m_opener;
     CostColumns *m_cost = nullptr;
     QLineEdit *m_slFrom;
     QLineEdit *m_slTo;

@@ -1,8 +1,6 @@
 #include "TForm_kc_kccx.h"
 
-#include "FooterGrid.h"
-
-#include <QVariantMap>
+#include "StockRowLinks.h"
 
 namespace {
 
@@ -29,18 +27,10 @@ TForm_kc_kccx::TForm_kc_kccx(Session &session, Shell &shell, const WindowTable &
                       {QStringLiteral("jhdj"), QStringLiteral("jhje")}, parent)
 {
     // Windows this one leads to, by their names in the window table.
-    addOpenButton(QStringLiteral("入库历史"), QStringLiteral("purchaseHistoryButton"),
-                  QStringLiteral("TForm_jh_lscx_mx"), [this] { return historyPayload(); });
-    addOpenButton(QStringLiteral("销售历史"), QStringLiteral("salesHistoryButton"),
-                  QStringLiteral("TForm_xs_lscx_mx"), [this] { return historyPayload(); });
-    addOpenButton(QStringLiteral("库存缺货"), QStringLiteral("shortageButton"),
-                  QStringLiteral("KC_K"), {}, {}, true);
-    addOpenButton(QStringLiteral("库存积压"), QStringLiteral("overstockButton"),
-                  QStringLiteral("KC_L"), {}, {}, true);
+    add_part_link_buttons(*this, opener());
     addExportButton();
     addPrintButton(QStringLiteral("打印库存"));
-    addOpenButton(QStringLiteral("预订配件"), QStringLiteral("reserveButton"),
-                  QStringLiteral("TForm_xs_xsd_ydpj"), [this] { return reservationPayload(); });
+    add_reservation_button(*this, opener());
 
     addExactMatchItem();
     addDesignItem(QStringLiteral("2.设计报表"), QStringLiteral("kc"));
@@ -51,33 +41,4 @@ TForm_kc_kccx::TForm_kc_kccx(Session &session, Shell &shell, const WindowTable &
                   [this] { saveLayout(); });
     addGridAction(QStringLiteral("2.恢复默认设置"), QStringLiteral("resetLayoutAction"),
                   [this] { resetLayout(); });
-}
-
-std::optional<QVariant> TForm_kc_kccx::historyPayload() const
-{
-    QVariantMap m;
-    m.insert(QStringLiteral("pjbm"),
-             hasCurrentRow() ? grid()->currentValue(QStringLiteral("pjbm")).toString() : QString());
-    m.insert(QStringLiteral("pjmc"),
-             hasCurrentRow() ? grid()->currentValue(QStringLiteral("pjmc")).toString() : QString());
-    m.insert(QStringLiteral("search"), true);
-    return m;
-}
-
-// Quantity 1, the cost, retail and wholesale prices, and the part's code, name, initials,
-// brand, model, origin, unit, category and size, by their column names.
-std::optional<QVariant> TForm_kc_kccx::reservationPayload() const
-{
-    if (!hasCurrentRow())
-        return std::nullopt;
-    QVariantMap m;
-    m.insert(QStringLiteral("sl"), 1);
-    for (const char *field : {"jhdj", "xsdj", "pfdj"})
-        m.insert(QString::fromLatin1(field),
-                 grid()->currentValue(QString::fromLatin1(field)).toDouble());
-    for (const char *field :
-         {"pjbm", "pjmc", "pjmc_jm", "pjmc_wbjm", "cxpp", "cx", "cd", "dw", "pjfl", "pjgg"})
-        m.insert(QString::fromLatin1(field),
-                 grid()->currentValue(QString::fromLatin1(field)).toString());
-    return m;
 }

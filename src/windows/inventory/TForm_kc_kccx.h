@@ -10,11 +10,4 @@ class TForm_kc_kccx : public StockListWindow
 public:
     TForm_kc_kccx(Session &session, Shell &shell, const WindowTable &windows,
                   QWidget *parent = nullptr);
-
-private:
-    // The current row's part code and name for the history windows ("pjbm", "pjmc", and
-    // "search" true: search at once); blank when the result has no row.
-    std::optional<QVariant> historyPayload() const;
-    // The reservation's start values from the current row (see the .cpp); nothing without one.
-    std::optional<QVariant> reservationPayload() const;
 };

@@ -44,11 +44,11 @@ TForm_kc_kcxg::TForm_kc_kcxg(Session &session, Shell &shell, const WindowTable &
         QStringLiteral("zv80"));
     // The damage and transfer dialogs get the current row's id; this window (their parent) is
     // the StockEditHost whose list they reopen.
-    addOpenButton(
-        QStringLiteral("配件报损"), QStringLiteral("damageButton"), QStringLiteral("TForm_kc_pjbs"),
-        [this] { return rowPayload(); }, QStringLiteral("zv81"));
-    addOpenButton(
-        QStringLiteral("配件调仓"), QStringLiteral("transferButton"),
+    opener().addButton(
+        *this, QStringLiteral("配件报损"), QStringLiteral("damageButton"),
+        QStringLiteral("TForm_kc_pjbs"), [this] { return rowPayload(); }, QStringLiteral("zv81"));
+    opener().addButton(
+        *this, QStringLiteral("配件调仓"), QStringLiteral("transferButton"),
         QStringLiteral("TForm_kc_pjtc"), [this] { return rowPayload(); }, QStringLiteral("zv82"));
     addButton(
         QStringLiteral("修改跟踪"), QStringLiteral("trackingButton"), [this] { tracking(); },
