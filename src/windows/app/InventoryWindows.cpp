@@ -8,13 +8,15 @@
 #include "StockMoveListWindow.h"
 #include "StockReturnsWindow.h"
 #include "TForm_kc_kccx.h"
+#include "TForm_kc_kcjccx.h"
 #include "TForm_kc_kcxg.h"
 #include "TForm_kc_pdd.h"
 #include "WindowTable.h"
 
-// Stock query and stock editing. They open the windows they lead to (histories, shortage and
-// overstock lists, reservation, damage, transfer) through the program's window table. Damage and
-// transfer get the stock row's id; the editing window that opens them is the host they reload.
+// Stock query, stock editing and the stock balance. They open the windows they lead to
+// (histories, shortage and overstock lists, reservation, damage, transfer) through the program's
+// window table. Damage and transfer get the stock row's id; the editing window that opens them is
+// the host they reload.
 void register_inventory_windows(WindowTable &table)
 {
     table.add(QStringLiteral("KC_A"), [](const WindowContext &c) {
@@ -48,6 +50,9 @@ void register_inventory_windows(WindowTable &table)
     });
     table.add(QStringLiteral("KC_I"),
               [](const WindowContext &c) { return new TForm_kc_pdd(c.session, c.parent); });
+    table.add(QStringLiteral("KC_F"), [](const WindowContext &c) {
+        return new TForm_kc_kcjccx(c.session, c.shell, WindowTable::all(), c.parent);
+    });
     table.add(QStringLiteral("KC_G"), [](const WindowContext &c) {
         return new StockMoveListWindow(c.session, StockMoveKind::Damage, c.parent);
     });
