@@ -7,6 +7,7 @@
 #include "StockMoveDialog.h"
 #include "StockMoveListWindow.h"
 #include "StockReturnsWindow.h"
+#include "StocktakeHistoryWindow.h"
 #include "TForm_kc_kccx.h"
 #include "TForm_kc_kcjccx.h"
 #include "TForm_kc_kcxg.h"
@@ -16,7 +17,7 @@
 // Stock query, stock editing and the stock balance. They open the windows they lead to
 // (histories, shortage and overstock lists, reservation, damage, transfer) through the program's
 // window table. Damage and transfer get the stock row's id; the editing window that opens them is
-// the host they reload.
+// the host they reload. The stocktake histories list posted stocktakes and their lines.
 void register_inventory_windows(WindowTable &table)
 {
     table.add(QStringLiteral("KC_A"), [](const WindowContext &c) {
@@ -52,6 +53,12 @@ void register_inventory_windows(WindowTable &table)
               [](const WindowContext &c) { return new TForm_kc_pdd(c.session, c.parent); });
     table.add(QStringLiteral("KC_F"), [](const WindowContext &c) {
         return new TForm_kc_kcjccx(c.session, c.shell, WindowTable::all(), c.parent);
+    });
+    table.add(QStringLiteral("KC_J_1"), [](const WindowContext &c) {
+        return new StocktakeHistoryWindow(c.session, StocktakeHistory::ByNumber, c.parent);
+    });
+    table.add(QStringLiteral("KC_J_2"), [](const WindowContext &c) {
+        return new StocktakeHistoryWindow(c.session, StocktakeHistory::ByLine, c.parent);
     });
     table.add(QStringLiteral("KC_G"), [](const WindowContext &c) {
         return new StockMoveListWindow(c.session, StockMoveKind::Damage, c.parent);
