@@ -82,7 +82,7 @@ std::optional<ListQuery> TForm_kc_kcjccx::buildQuery()
     m_dates->addTo(f, QStringLiteral("zvdate"));
     // A snapshot row's own identity is sid (its id names the stock row it copies, once per
     // carry-forward), so sid is the list's key: newest carry-forward first, and within one the
-    // rows in the order they were taken.
+    // rows copied last first, as the stock query lists the newest rows first.
     return selectFrom(QStringLiteral("StockSurplus"), f, QStringLiteral("zvdate DESC, id DESC"),
                       QStringList{QStringLiteral("sid AS id")} + part_reservation_fields());
 }
