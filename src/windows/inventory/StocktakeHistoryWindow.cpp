@@ -3,7 +3,6 @@
 #include "DateRange.h"
 #include "FooterGrid.h"
 #include "Globals.h"
-#include "Messages.h"
 #include "PinyinComboBox.h"
 #include "PrintJobs.h"
 #include "Session.h"
@@ -149,14 +148,6 @@ void StocktakeHistoryWindow::printStocktake()
 {
     if (!grid()->isOpen() || !grid()->hasRows() || grid()->currentRow() < 0)
         return;
-    if (!report::PrintSettings::from(session().globals()).enabled)
-        return;
-    const auto input = report::stocktake_print_input(
-        session(), grid()->currentValue(QStringLiteral("zvcode")).toString());
-    if (!input) {
-        qWarning("stocktake print failed: %s", qPrintable(input.error()));
-        msg::error(report::printer_failure_message());
-        return;
-    }
-    report::print_report(session(), QStringLiteral("pdd"), *input, this);
+    report::print_stocktake(session(), grid()->currentValue(QStringLiteral("zvcode")).toString(),
+                            this);
 }
