@@ -12,7 +12,7 @@
 namespace {
 
 // Rows per insert when many stock rows are taken at once.
-constexpr int kBatch = 500;
+constexpr int kBatch = 2000;
 
 // The part attributes a line copies from its stock row.
 const QStringList &copiedAttributes()
@@ -28,13 +28,11 @@ const QStringList &copiedAttributes()
 // The lines of the stocktake, for the statements below (binds number and shop).
 const QString kOfStocktake = QStringLiteral(" WHERE zvcode = ? AND oper_zv = ?");
 
-// The line of a stocktake that counts for a stock row: the last one entered for it.
-QString lastLineOf(const QString &stockId)
-{
-    return QStringLiteral("(SELECT MAX(m.id) FROM StocktakingList m WHERE m.zvcode = ? AND "
-                          "m.oper_zv = ? AND m.glid_kc = ") +
-           stockId + u')';
-}
+// The lines of a stocktake that count, one per stock row: the last one entered for it
+// (binds number and shop). A join, so that a stocktake of the whole stock is read once.
+const QString kLastLines = QStringLiteral(
+    "(SELECT l.* FROM StocktakingList l JOIN (SELECT MAX(id) AS last FROM StocktakingList WHERE "
+    "zvcode = ? AND oper_zv = ? GROUP BY glid_kc) m ON l.id = m.last)");
 
 // The same two numbers, as stored values (quantities and costs are compared exactly enough to
 // tell a movement from the same value stored again).
@@ -71,15 +69,14 @@ Result<QList<qint64>> movedRows(const QSqlDatabase &db, const Globals &g, const 
 {
     auto q = sql::exec(
         db,
-        QStringLiteral("SELECT s.id FROM Stock s JOIN StocktakingList l ON l.glid_kc = s.id "
-                       "WHERE l.zvcode = ? AND l.oper_zv = ? AND s.oper_zv = ? AND l.id = ") +
-            lastLineOf(QStringLiteral("l.glid_kc")) + QStringLiteral(" AND NOT (") +
+        QStringLiteral("SELECT s.id FROM Stock s JOIN ") + kLastLines +
+            QStringLiteral(" l ON l.glid_kc = s.id WHERE s.oper_zv = ? AND NOT (") +
             same(QStringLiteral("s.sl"), QStringLiteral("l.zms")) + QStringLiteral(" AND ") +
             same(QStringLiteral("s.jhdj"), QStringLiteral("l.zmdj")) +
             QStringLiteral(") AND NOT (") + same(QStringLiteral("s.sl"), QStringLiteral("l.pds")) +
             QStringLiteral(" AND ") + same(QStringLiteral("s.jhdj"), QStringLiteral("l.pddj")) +
             QStringLiteral(") ORDER BY s.id"),
-        {number, g.ShopCode, g.ShopCode, number, g.ShopCode});
+        {number, g.ShopCode, g.ShopCode});
     if (!q)
         return Result<QList<qint64>>::failure(q.error());
     QList<qint64> ids;
@@ -106,6 +103,10 @@ Result<int> stocktake_add_lines(const QSqlDatabase &db, const Globals &globals,
     int added = 0;
     const QString columns = copiedAttributes().join(QStringLiteral(", "));
     const QString fromRow = QStringLiteral("s.") + copiedAttributes().join(QStringLiteral(", s."));
+    // The list's ids drive the join: SQLite takes the left side of a CROSS JOIN as the outer
+    // loop (otherwise it may scan the whole stock for each batch); PostgreSQL plans it itself.
+    const QString join =
+        engineOf(db) == Engine::Sqlite ? QStringLiteral(" CROSS JOIN ") : QStringLiteral(" JOIN ");
     const Status s = inTransaction(db, [&]() -> Status {
         added = 0;
         if (Status held = document_lock_hold(db, globals, number); !held)
@@ -125,9 +126,9 @@ Result<int> stocktake_add_lines(const QSqlDatabase &db, const Globals &globals,
                     fromRow +
                     QStringLiteral(", COALESCE(s.sl, 0), COALESCE(s.jhdj, 0), COALESCE(s.sl, 0), "
                                    "COALESCE(s.jhdj, 0), COALESCE(s.jhje, 0), '0', ?, ?, ? "
-                                   "FROM Stock s JOIN (VALUES ") +
-                    pairs.join(QStringLiteral(", ")) +
-                    QStringLiteral(") o ON s.id = o.column2 WHERE s.oper_zv = ? ORDER BY "
+                                   "FROM (VALUES ") +
+                    pairs.join(QStringLiteral(", ")) + QStringLiteral(") o") + join +
+                    QStringLiteral("Stock s ON s.id = o.column2 WHERE s.oper_zv = ? ORDER BY "
                                    "o.column1"),
                 {number, dialect::dateText(date), globals.ShopCode, globals.CurrentUserCode,
                  globals.CurrentUserName, globals.ShopCode});
@@ -229,18 +230,13 @@ Result<StocktakePosted> stocktake_post(const QSqlDatabase &db, const Globals &gl
                     posted.message = stocktakenotice::movedMeanwhile();
                     return Status::failure(posted.message);
                 }
-            const QString last = lastLineOf(QStringLiteral("Stock.id"));
             auto q = sql::exec(
                 db,
-                QStringLiteral("UPDATE Stock SET sl = (SELECT COALESCE(l.pds, 0) FROM "
-                               "StocktakingList l WHERE l.id = ") +
-                    last +
-                    QStringLiteral("), jhdj = (SELECT COALESCE(l.pddj, 0) FROM StocktakingList l "
-                                   "WHERE l.id = ") +
-                    last +
-                    QStringLiteral(") WHERE oper_zv = ? AND id IN (SELECT glid_kc FROM "
-                                   "StocktakingList WHERE zvcode = ? AND oper_zv = ?)"),
-                {p.number, shop, p.number, shop, shop, p.number, shop});
+                QStringLiteral("UPDATE Stock SET sl = COALESCE(c.pds, 0), jhdj = COALESCE(c.pddj, "
+                               "0) FROM ") +
+                    kLastLines +
+                    QStringLiteral(" c WHERE Stock.id = c.glid_kc AND Stock.oper_zv = ?"),
+                {p.number, shop, shop});
             if (!q)
                 return Status::failure(q.error());
         }
