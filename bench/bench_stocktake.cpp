@@ -56,12 +56,10 @@ bool barePost(const QSqlDatabase &db, const Globals &g, const QString &number)
     const QString shop = g.ShopCode;
     return report(inTransaction(db, [&]() -> Status {
         for (const auto &[statement, values] : QList<std::pair<QString, QVariantList>>{
-                 {QStringLiteral("UPDATE Stock SET sl = (SELECT l.pds FROM StocktakingList l "
-                                 "WHERE l.glid_kc = Stock.id AND l.zvcode = ?), jhdj = (SELECT "
-                                 "l.pddj FROM StocktakingList l WHERE l.glid_kc = Stock.id AND "
-                                 "l.zvcode = ?) WHERE oper_zv = ? AND id IN (SELECT glid_kc FROM "
-                                 "StocktakingList WHERE zvcode = ?)"),
-                  {number, number, shop, number}},
+                 {QStringLiteral("UPDATE Stock SET sl = l.pds, jhdj = l.pddj FROM StocktakingList "
+                                 "l WHERE l.glid_kc = Stock.id AND l.zvcode = ? AND "
+                                 "Stock.oper_zv = ?"),
+                  {number, shop}},
                  {QStringLiteral("UPDATE Stocktaking SET kd_bs = '4', zms = (SELECT SUM(zms) FROM "
                                  "StocktakingList WHERE zvcode = ?) WHERE zvcode = ? AND "
                                  "oper_zv = ?"),
