@@ -42,7 +42,10 @@ QString same(const QString &a, const QString &b)
            QStringLiteral(", 0)) < 0.0000001");
 }
 
-Result<StocktakeTotals> readTotals(const QSqlDatabase &db, const Globals &g, const QString &number)
+} // namespace
+
+Result<StocktakeTotals> stocktake_totals(const QSqlDatabase &db, const Globals &g,
+                                         const QString &number)
 {
     const Engine e = engineOf(db);
     auto q = sql::exec(
@@ -65,7 +68,8 @@ Result<StocktakeTotals> readTotals(const QSqlDatabase &db, const Globals &g, con
     return t;
 }
 
-Result<QList<qint64>> movedRows(const QSqlDatabase &db, const Globals &g, const QString &number)
+Result<QList<qint64>> stocktake_moved_rows(const QSqlDatabase &db, const Globals &g,
+                                           const QString &number)
 {
     auto q = sql::exec(
         db,
@@ -84,8 +88,6 @@ Result<QList<qint64>> movedRows(const QSqlDatabase &db, const Globals &g, const 
         ids << q->value(0).toLongLong();
     return ids;
 }
-
-} // namespace
 
 SqlStatement stocktake_lines(const Globals &globals, const QString &number)
 {
@@ -176,18 +178,6 @@ Status stocktake_write_lines(const QSqlDatabase &db, const Globals &globals, con
     });
 }
 
-Result<StocktakeTotals> stocktake_totals(const QSqlDatabase &db, const Globals &globals,
-                                         const QString &number)
-{
-    return readTotals(db, globals, number);
-}
-
-Result<QList<qint64>> stocktake_moved_rows(const QSqlDatabase &db, const Globals &globals,
-                                           const QString &number)
-{
-    return movedRows(db, globals, number);
-}
-
 Result<StocktakePosted> stocktake_post(const QSqlDatabase &db, const Globals &globals,
                                        const StocktakePosting &p)
 {
@@ -220,7 +210,7 @@ Result<StocktakePosted> stocktake_post(const QSqlDatabase &db, const Globals &gl
             !q)
             return Status::failure(q.error());
         if (p.updateStock) {
-            auto moved = movedRows(db, globals, p.number);
+            auto moved = stocktake_moved_rows(db, globals, p.number);
             if (!moved)
                 return Status::failure(moved.error());
             const QSet<qint64> accepted(p.movedAccepted.cbegin(), p.movedAccepted.cend());
@@ -240,7 +230,7 @@ Result<StocktakePosted> stocktake_post(const QSqlDatabase &db, const Globals &gl
             if (!q)
                 return Status::failure(q.error());
         }
-        auto totals = readTotals(db, globals, p.number);
+        auto totals = stocktake_totals(db, globals, p.number);
         if (!totals)
             return Status::failure(totals.error());
         posted.totals = *totals;

@@ -10,6 +10,8 @@
 #include "Session.h"
 #include "Sql.h"
 
+#include <functional>
+
 #include <QSqlRecord>
 
 #include <QPrinter>
@@ -85,19 +87,6 @@ PrintOutcome failed(const QString &detail)
     return PrintOutcome::Failed;
 }
 
-// The paper-back commands before a document, when they are set up; false (shown) when they
-// could not be sent.
-bool paperBackFirst(const PrintSettings &settings)
-{
-    if (!settings.paperBack)
-        return true;
-    if (const Status s = write_paper_back(settings.port, settings.paperBackLines); !s) {
-        showDatabaseError(s.error());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 PrintOutcome print_report(Session &session, const QString &templateName, const Input &input,
@@ -122,38 +111,46 @@ PrintOutcome print_report(Session &session, const QString &templateName, const I
     return PrintOutcome::Printed;
 }
 
-PrintOutcome print_document(Session &session, DocumentSide side, const QString &number,
-                            bool finance, QWidget *parent, const QString &templateName)
+namespace {
+
+// A document by number: nothing without a number or when printing is off; the paper-back
+// commands first when they are set up; then what `read` gives, with the template.
+PrintOutcome printNumbered(Session &session, const QString &number, const QString &templateName,
+                           QWidget *parent, const std::function<Result<Input>()> &read)
 {
     if (number.trimmed().isEmpty())
         return PrintOutcome::Nothing;
     const PrintSettings settings = PrintSettings::from(session.globals());
     if (!settings.enabled)
         return PrintOutcome::Nothing;
-    if (!paperBackFirst(settings))
-        return PrintOutcome::Failed;
-    auto input = document_print_input(session, side, number, finance);
+    if (settings.paperBack) {
+        if (const Status s = write_paper_back(settings.port, settings.paperBackLines); !s) {
+            showDatabaseError(s.error());
+            return PrintOutcome::Failed;
+        }
+    }
+    auto input = read();
     if (!input)
         return failed(input.error());
+    return print_report(session, templateName, *input, parent);
+}
+
+} // namespace
+
+PrintOutcome print_document(Session &session, DocumentSide side, const QString &number,
+                            bool finance, QWidget *parent, const QString &templateName)
+{
     const QString name = !templateName.isEmpty()       ? templateName
                          : side == DocumentSide::Sales ? QStringLiteral("xsd")
                                                        : QStringLiteral("rkd");
-    return print_report(session, name, *input, parent);
+    return printNumbered(session, number, name, parent,
+                         [&] { return document_print_input(session, side, number, finance); });
 }
 
 PrintOutcome print_stocktake(Session &session, const QString &number, QWidget *parent)
 {
-    if (number.trimmed().isEmpty())
-        return PrintOutcome::Nothing;
-    const PrintSettings settings = PrintSettings::from(session.globals());
-    if (!settings.enabled)
-        return PrintOutcome::Nothing;
-    if (!paperBackFirst(settings))
-        return PrintOutcome::Failed;
-    auto input = stocktake_print_input(session, number);
-    if (!input)
-        return failed(input.error());
-    return print_report(session, QStringLiteral("pdd"), *input, parent);
+    return printNumbered(session, number, QStringLiteral("pdd"), parent,
+                         [&] { return stocktake_print_input(session, number); });
 }
 
 Dataset grid_dataset(const FooterGrid &grid)
