@@ -34,7 +34,7 @@ namespace {
 
 const QString number = QStringLiteral("RK-20261215-001");
 
-// "sl@jhdj[@warehouse[@model]]", a model of "-" being NULL.
+// "sl@jhdj[@warehouse[@model[@code]]]", a model or code of "-" being NULL.
 Part partOf(const QString &spec, double &sl, double &jhdj)
 {
     const QStringList f = spec.split(u'@');
@@ -45,6 +45,8 @@ Part partOf(const QString &spec, double &sl, double &jhdj)
         p.ck = f.at(2);
     if (f.size() > 3)
         p.cx = f.at(3) == u"-" ? QString() : f.at(3);
+    if (f.size() > 4)
+        p.pjbm = f.at(4) == u"-" ? QString() : f.at(4);
     return p;
 }
 
@@ -149,6 +151,15 @@ void TestReceiving::standards_data()
     QTest::newRow("no model matches a NULL model")
         << "JJ" << full << QStringList{"10@5@总仓@-"} << QStringList{"10@6@总仓@"}
         << QStringList{"20@5.50"};
+    QTest::newRow("no code matches a NULL code")
+        << "JJ" << full << QStringList{"10@5@总仓@@-"} << QStringList{"10@6@总仓@@"}
+        << QStringList{"20@5.50"};
+    QTest::newRow("another code: new row")
+        << "JJ" << full << QStringList{"10@5@总仓@@X-1"} << QStringList{"10@6@总仓@@X-2"}
+        << QStringList{"10@5.00", "10@6.00"};
+    QTest::newRow("coded and uncoded lines each find their row")
+        << "JJ" << full << QStringList{"10@5@总仓@@-", "10@7@总仓@@X-1"}
+        << QStringList{"10@6@总仓@@X-1", "10@6@总仓@@"} << QStringList{"20@5.50", "20@6.50"};
     QTest::newRow("standard without model: another model matches")
         << "JJ" << noModel << QStringList{"10@5@总仓@捷达"} << QStringList{"10@6"}
         << QStringList{"20@5.50"};
