@@ -174,58 +174,84 @@ QVariantList PagedQuery::valuesWith(const QVariant &extra) const
     return v;
 }
 
+PagedQuery::Cursor::Cursor(QSqlDatabase db, const PagedQuery &query, const SqlOrder &order,
+                           int pageSize)
+    : m_db(std::move(db)), m_query(query), m_stable(query.stableOrder(order)),
+      m_pageSize(qMax(1, pageSize)),
+      // One statement when the rows stream; pages skipped by OFFSET would be read again for
+      // every later page. Ordered by the key alone, each page starts after the last key read.
+      m_streams(engineOf(m_db) == Engine::Sqlite), m_byKey(m_stable.terms().size() == 1),
+      m_descending(m_byKey && m_stable.terms().first().direction == Qt::DescendingOrder)
+{
+}
+
+Status PagedQuery::Cursor::next(QList<QVariantList> &rows)
+{
+    rows.clear();
+    if (m_atEnd)
+        return {};
+    if (!m_open) {
+        QString statement;
+        QVariantList bound = m_query.boundValues();
+        const QString ordered = QStringLiteral("SELECT * FROM ") + m_query.rows();
+        if (m_streams) {
+            statement = ordered + QStringLiteral(" ORDER BY ") + m_query.orderClause(m_stable);
+        } else if (m_byKey && m_keyField >= 0 && !m_lastKey.isNull()) {
+            statement = ordered + QStringLiteral(" WHERE ") + m_query.m_key +
+                        (m_descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) +
+                        QStringLiteral(" ORDER BY ") + m_query.orderClause(m_stable) +
+                        QStringLiteral(" LIMIT ") + QString::number(m_pageSize);
+            bound.append(m_lastKey);
+        } else {
+            statement = m_query.pageStatement(m_stable, m_position, m_pageSize);
+        }
+        auto q = sql::exec(m_db, statement, bound);
+        if (!q)
+            return Status::failure(q.error());
+        m_open = std::move(*q);
+        if (m_fields.isEmpty()) {
+            const QSqlRecord record = m_open->record();
+            for (int i = 0; i < record.count(); ++i)
+                m_fields << record.fieldName(i);
+            m_keyField = record.indexOf(m_query.m_key);
+        }
+    }
+    const int width = int(m_fields.size());
+    while (rows.size() < m_pageSize && m_open->next()) {
+        QVariantList values;
+        values.reserve(width);
+        for (int i = 0; i < width; ++i)
+            values.append(m_open->value(i));
+        if (m_keyField >= 0)
+            m_lastKey = values.at(m_keyField);
+        rows.append(std::move(values));
+    }
+    m_position += rows.size();
+    if (!m_streams) {
+        // A page read whole: the next call asks for the next page.
+        m_open.reset();
+        m_atEnd = rows.size() < m_pageSize;
+    } else if (rows.size() < m_pageSize) {
+        m_open.reset();
+        m_atEnd = true;
+    }
+    return {};
+}
+
 Status
 PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
                     const std::function<bool(const QStringList &, const QVariantList &)> &row) const
 {
-    QStringList fields;
-    // One statement when the rows stream; pages skipped by OFFSET would be read again for every
-    // later page. Ordered by the key alone, each page starts after the last key read.
-    const bool streams = engineOf(db) == Engine::Sqlite;
-    const SqlOrder stable = stableOrder(order);
-    const bool byKey = stable.terms().size() == 1;
-    const bool descending = byKey && stable.terms().first().direction == Qt::DescendingOrder;
-    int keyField = -1;
-    QVariant lastKey;
-    for (qint64 offset = 0;; offset += pageSize) {
-        QString statement;
-        QVariantList bound = boundValues();
-        if (streams) {
-            statement = QStringLiteral("SELECT * FROM ") + rows() + QStringLiteral(" ORDER BY ") +
-                        orderClause(stable);
-        } else if (byKey && keyField >= 0 && !lastKey.isNull()) {
-            statement = QStringLiteral("SELECT * FROM ") + rows() + QStringLiteral(" WHERE ") +
-                        m_key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) +
-                        QStringLiteral(" ORDER BY ") + orderClause(stable) +
-                        QStringLiteral(" LIMIT ") + QString::number(pageSize);
-            bound.append(lastKey);
-        } else {
-            statement = pageStatement(order, offset, pageSize);
-        }
-        auto q = sql::exec(db, statement, bound);
-        if (!q)
-            return Status::failure(q.error());
-        const QSqlRecord record = q->record();
-        if (fields.isEmpty()) {
-            for (int i = 0; i < record.count(); ++i)
-                fields << record.fieldName(i);
-            keyField = record.indexOf(m_key);
-        }
-        int n = 0;
-        QVariantList values;
-        while (q->next()) {
-            ++n;
-            values.clear();
-            for (int i = 0; i < record.count(); ++i)
-                values.append(q->value(i));
-            if (keyField >= 0)
-                lastKey = values.at(keyField);
-            if (!row(fields, values))
+    Cursor cursor(db, *this, order, pageSize);
+    QList<QVariantList> rows;
+    while (!cursor.atEnd()) {
+        if (Status s = cursor.next(rows); !s)
+            return s;
+        for (const QVariantList &values : std::as_const(rows))
+            if (!row(cursor.fields(), values))
                 return Status::failure(QString());
-        }
-        if (streams || n < pageSize)
-            return {};
     }
+    return {};
 }
 
 Status PagedQuery::readFields(const QSqlDatabase &db, const SqlOrder &order, int pageSize,

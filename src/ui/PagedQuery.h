@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -78,6 +79,9 @@ public:
                       const QStringList &fields,
                       const std::function<bool(const QVariantList &values)> &row) const;
 
+    // Reads the rows in order, continuing where the last call ended (see readAll for how).
+    class Cursor;
+
 private:
     QString m_base;
     QVariantList m_values;
@@ -90,4 +94,33 @@ private:
 
     QString rows() const;
     QString orderClause(const SqlOrder &order) const;
+};
+
+// Reads the rows of a paged statement in order, continuing where the last call ended (see
+// readAll for how).
+class PagedQuery::Cursor
+{
+public:
+    Cursor(QSqlDatabase db, const PagedQuery &query, const SqlOrder &order, int pageSize);
+    // The next rows, at most `pageSize`; fewer (or none) at the end.
+    Status next(QList<QVariantList> &rows);
+    // The result's field names (known after the first call).
+    const QStringList &fields() const { return m_fields; }
+    qint64 position() const { return m_position; } // rows handed over so far
+    bool atEnd() const { return m_atEnd; }
+
+private:
+    QSqlDatabase m_db;
+    PagedQuery m_query;
+    SqlOrder m_stable;
+    int m_pageSize;
+    bool m_streams;
+    bool m_byKey;
+    bool m_descending;
+    std::optional<QSqlQuery> m_open; // the streaming statement
+    QStringList m_fields;
+    int m_keyField = -1;
+    QVariant m_lastKey;
+    qint64 m_position = 0;
+    bool m_atEnd = false;
 };

@@ -1,6 +1,7 @@
 #include "FooterGrid.h"
 #include "GridExport.h"
 #include "PagedQuery.h"
+#include "PrintJobs.h"
 #include "RecordingMessageHook.h"
 #include "Sql.h"
 #include "TestDb.h"
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void footersEqualPlainSums();
     void rowsInOrderAndMemoryBounded();
     void pagesStableUnderInserts();
+    void printRowsInOrder_data();
+    void printRowsInOrder();
     void currentRowKeptAcrossReload();
     void moveToKeyUnderKeyOrder_data();
     void moveToKeyUnderKeyOrder();
@@ -164,6 +167,35 @@ void TestPagedGrid::rowsInOrderAndMemoryBounded()
     QTest::keyClick(grid.view(), Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(grid.currentRow(), kRows - 1);
     QCOMPARE(grid.currentValue(QStringLiteral("id")).toInt(), expected.last());
+}
+
+void TestPagedGrid::printRowsInOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("by another column") << "grp DESC";
+    QTest::newRow("by the key") << "id DESC";
+}
+
+// A print reads the list again in blocks: drawn in order from one cursor, and a page asked for
+// out of turn (a preview paged backwards) by its position.
+void TestPagedGrid::printRowsInOrder()
+{
+    QFETCH(QString, order);
+    FooterGrid grid;
+    grid.setColumns(design());
+    SHOP_VERIFY_OK(grid.load(m_db, QStringLiteral("SELECT * FROM kit_long ORDER BY ") + order));
+    QVERIFY(grid.isPaged());
+    const QList<int> expected = plainIds(QStringLiteral("SELECT id, grp FROM kit_long ORDER BY ") +
+                                         order + QStringLiteral(", id"));
+    const report::Dataset d = report::grid_dataset(grid);
+    QVERIFY(d.source);
+    QCOMPARE(d.rowCount(), kRows);
+    const int id = d.fieldIndex(QStringLiteral("id"));
+    QVERIFY(id >= 0);
+    for (int r = 0; r < kRows; ++r)
+        QCOMPARE(d.row(r).value(id).toInt(), expected.at(r));
+    for (int r : {kRows - 1, 10, 2100, 4001, 0, kRows - 1})
+        QCOMPARE(d.row(r).value(id).toInt(), expected.at(r));
 }
 
 void TestPagedGrid::pagesStableUnderInserts()

@@ -20,13 +20,16 @@ namespace report {
 namespace {
 
 // The rows of a paged list read again from its statement for a print, a block at a time in the
-// list's order (pages are drawn in order, so one block is kept).
+// list's order. Pages are drawn in order, so the blocks come from one cursor that continues
+// where it stopped; a block asked for out of turn (a preview paged backwards) is read by its
+// position. A few blocks are kept: a page's heading and footer may read the first row.
 class PagedRows : public RowSource
 {
 public:
     PagedRows(const QSqlDatabase &db, const PagedQuery &query, const SqlOrder &order, int count,
               QStringList fields)
-        : m_db(db), m_query(query), m_sortOrder(order), m_count(count), m_fields(std::move(fields))
+        : m_db(db), m_query(query), m_sortOrder(order), m_count(count), m_fields(std::move(fields)),
+          m_cursor(m_db, m_query, m_sortOrder, kBlock)
     {
     }
     int count() const override { return m_count; }
@@ -35,8 +38,6 @@ public:
         const int block = index / kBlock;
         auto found = m_blocks.constFind(block);
         if (found == m_blocks.constEnd()) {
-            // A page reads the rows it prints, and its heading and footer may read the first
-            // row: a few blocks are kept.
             if (m_blocks.size() >= kBlocksKept)
                 m_blocks.remove(m_recent.takeFirst());
             found = m_blocks.insert(block, read(block));
@@ -49,22 +50,47 @@ private:
     QList<QVariantList> read(int block) const
     {
         QList<QVariantList> rows;
-        auto q = sql::exec(m_db, m_query.pageStatement(m_sortOrder, qint64(block) * kBlock, kBlock),
-                           m_query.boundValues());
-        if (!q) {
-            qWarning("print rows not read: %s", qPrintable(q.error()));
-            return rows;
+        QStringList names;
+        if (m_cursor.position() == qint64(block) * kBlock && !m_cursor.atEnd()) {
+            if (Status s = m_cursor.next(rows); !s) {
+                qWarning("print rows not read: %s", qPrintable(s.error()));
+                return {};
+            }
+            names = m_cursor.fields();
+        } else {
+            auto q =
+                sql::exec(m_db, m_query.pageStatement(m_sortOrder, qint64(block) * kBlock, kBlock),
+                          m_query.boundValues());
+            if (!q) {
+                qWarning("print rows not read: %s", qPrintable(q.error()));
+                return rows;
+            }
+            const QSqlRecord record = q->record();
+            for (int i = 0; i < record.count(); ++i)
+                names << record.fieldName(i);
+            while (q->next()) {
+                QVariantList values;
+                values.reserve(names.size());
+                for (int i = 0; i < names.size(); ++i)
+                    values << q->value(i);
+                rows.append(std::move(values));
+            }
         }
-        const QSqlRecord record = q->record();
+        // In the dataset's field layout.
         QList<int> positions;
-        for (const QString &f : m_fields)
-            positions << record.indexOf(f);
-        while (q->next()) {
-            QVariantList values;
-            values.reserve(positions.size());
-            for (int at : positions)
-                values << (at >= 0 ? q->value(at) : QVariant());
-            rows.append(std::move(values));
+        for (const QString &f : m_fields) {
+            int at = -1;
+            for (int i = 0; i < names.size() && at < 0; ++i)
+                if (names.at(i).compare(f, Qt::CaseInsensitive) == 0)
+                    at = i;
+            positions << at;
+        }
+        for (QVariantList &values : rows) {
+            QVariantList laid;
+            laid.reserve(positions.size());
+            for (int at : std::as_const(positions))
+                laid << (at >= 0 ? values.at(at) : QVariant());
+            values = std::move(laid);
         }
         return rows;
     }
@@ -76,6 +102,7 @@ private:
     SqlOrder m_sortOrder;
     int m_count;
     QStringList m_fields;
+    mutable PagedQuery::Cursor m_cursor;
     mutable QHash<int, QList<QVariantList>> m_blocks;
     mutable QList<int> m_recent;
 };

@@ -2,11 +2,13 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 #include <map>
 
@@ -38,6 +40,8 @@ QFont fontFor(const Font &own, const Font &base)
         f.setFamilies(
             {family, QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     f.setPointSizeF(own.size > 0 ? own.size : (base.size > 0 ? base.size : 10));
+    // Report texts need no typographic features; unshaped text is laid out several times faster.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     f.setBold(own.bold || base.bold);
     f.setItalic(own.italic || base.italic);
     return f;
@@ -71,6 +75,42 @@ bool isNumber(const QVariant &v)
     }
 }
 
+// A single line of text laid out in a font: its glyphs (positioned from the line's top left,
+// the baseline included) and its size.
+struct ShapedText
+{
+    QList<QGlyphRun> runs;
+    double width = 0;
+    double height = 0;
+};
+
+ShapedText shape(const QString &text, const QFont &font, QPaintDevice *device)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    ShapedText shaped;
+    if (!line.isValid())
+        return shaped;
+    shaped.width = line.naturalTextWidth();
+    shaped.height = line.height();
+    shaped.runs = layout.glyphRuns();
+    return shaped;
+}
+
+// Whether a text is one plain line (no line breaks, tabs or other control characters).
+bool plainLine(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
 PrinterFactory &printerFactory()
 {
     static PrinterFactory factory;
@@ -78,6 +118,31 @@ PrinterFactory &printerFactory()
 }
 
 } // namespace
+
+class ReportLayout::ShapeCache
+{
+public:
+    // The text shaped in the font of `item` (nullptr: the automatic column cells).
+    const ShapedText &of(const Item *item, const QString &text, const QFont &font,
+                         QPaintDevice *device)
+    {
+        QHash<QString, ShapedText> &texts = m_byItem[item];
+        auto found = texts.constFind(text);
+        if (found != texts.constEnd())
+            return *found;
+        if (++m_size > kLimit) {
+            m_byItem.clear();
+            m_size = 1;
+            return *m_byItem[item].insert(text, shape(text, font, device));
+        }
+        return *texts.insert(text, shape(text, font, device));
+    }
+
+private:
+    static constexpr int kLimit = 100000;
+    QHash<const Item *, QHash<QString, ShapedText>> m_byItem;
+    int m_size = 0;
+};
 
 ReportLayout::ReportLayout(Template report, Input input)
     : m_template(std::move(report)), m_input(std::move(input))
@@ -265,7 +330,7 @@ QStringList ReportLayout::pageTexts(int index) const
     return texts;
 }
 
-void ReportLayout::paintPage(QPainter &painter, int index) const
+void ReportLayout::paintPage(QPainter &painter, int index, ShapeCache *shapes) const
 {
     QPaintDevice *device = painter.device();
     const double sx = device->logicalDpiX() / 25.4;
@@ -318,6 +383,27 @@ void ReportLayout::paintPage(QPainter &painter, int index) const
             }
             const QRectF inner = r.adjusted(pad, 0, -pad, 0);
             const Qt::Alignment align = qtAlign(c.align);
+            if (shapes && plainLine(c.text)) {
+                // A line that fits is drawn from its shapes; one too long goes the way below.
+                const ShapedText &shaped = shapes->of(c.item, c.text, font, device);
+                if (shaped.width <= inner.width()) {
+                    const double x = c.align == Align::Right ? inner.right() - shaped.width
+                                     : c.align == Align::Center
+                                         ? inner.left() + (inner.width() - shaped.width) / 2
+                                         : inner.left();
+                    const QPointF at(x, inner.top() + (inner.height() - shaped.height) / 2);
+                    const bool clip = metrics.height() > inner.height();
+                    if (clip) {
+                        painter.save();
+                        painter.setClipRect(r);
+                    }
+                    for (const QGlyphRun &run : shaped.runs)
+                        painter.drawGlyphRun(at, run);
+                    if (clip)
+                        painter.restore();
+                    continue;
+                }
+            }
             if (metrics.horizontalAdvance(c.text) <= inner.width() ||
                 inner.height() < 2 * metrics.height()) {
                 // One line, shortened to the cell's width: it stays inside the cell.
@@ -348,12 +434,13 @@ Status render_to(const ReportLayout &layout, QPagedPaintDevice &device)
     QPainter painter;
     if (!painter.begin(&device))
         return Status::failure(QStringLiteral("无法开始打印"));
+    ReportLayout::ShapeCache shapes;
     for (int i = 0; i < layout.pageCount(); ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
             return Status::failure(QStringLiteral("无法开始新的一页"));
         }
-        layout.paintPage(painter, i);
+        layout.paintPage(painter, i, &shapes);
     }
     if (!painter.end())
         return Status::failure(QStringLiteral("打印未能完成"));

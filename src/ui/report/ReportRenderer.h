@@ -48,8 +48,12 @@ public:
     // The dataset the detail band repeats over (nullptr when there is none).
     const Dataset *detailDataset() const { return m_detail; }
 
+    // Texts shaped once for one device and reused on every page drawn with it: a long list
+    // repeats most of its texts (warehouses, models, quantities). Bounded in size.
+    class ShapeCache;
     // Paints a page; the painter's device gives the resolution, its origin is the paper's corner.
-    void paintPage(QPainter &painter, int index) const;
+    // `shapes`, when given, must belong to the same device for every page.
+    void paintPage(QPainter &painter, int index, ShapeCache *shapes = nullptr) const;
     // The texts of a page as they are printed, in painting order (for checks and searching).
     QStringList pageTexts(int index) const;
 
