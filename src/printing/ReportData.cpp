@@ -276,10 +276,15 @@ QString evaluate(const QString &text, const Input &input, const TextContext &con
         return QStringLiteral("[%1]").arg(QString::fromStdString(tmpl.error_message()));
     tmpl.set_custom_escape([](const std::string &s) { return s; });
 
+    // Only what the text names is handed over (a page heading is evaluated on every page of a
+    // long list): a name the text does not contain cannot be looked up by it.
     data root;
     for (const QString &name : input.variableNames())
-        root.set(utf8(name), utf8(valueText(input.variable(name))));
+        if (text.contains(name, Qt::CaseInsensitive))
+            root.set(utf8(name), utf8(valueText(input.variable(name))));
     for (const Dataset &d : input.datasets()) {
+        if (!text.contains(d.name, Qt::CaseInsensitive))
+            continue;
         const bool current =
             context.dataset && (&d == context.dataset || d.name == context.dataset->name);
         const int row = current ? context.row : 0;
