@@ -20,7 +20,11 @@
 
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -481,6 +485,57 @@ std::unique_ptr<ExportWriter> writerFor(ExportFormat format, const ExportColumns
 // order) and stops when it returns false.
 using RowFeed = std::function<Status(const std::function<bool(const QVariantList &)> &)>;
 
+// Batches of rows handed from the thread that reads them to the one that writes them, a few
+// batches ahead at most, so that reading and writing overlap and memory stays bounded.
+class RowPipe
+{
+public:
+    // False once the writing side has stopped (a write failed).
+    bool push(QList<QVariantList> batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_batches.size() < kAhead || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    // False at the end (closed and empty) or once stopped.
+    bool pop(QList<QVariantList> &batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_closed || m_stopped; });
+        if (m_batches.empty() || m_stopped)
+            return false;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+    // Either side gives up: nothing more is written or handed over.
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QList<QVariantList>> m_batches;
+    bool m_closed = false;
+    bool m_stopped = false;
+};
+
 Status writeRows(std::unique_ptr<ExportWriter> writer, const QString &path, const RowFeed &feed,
                  const std::function<bool(qint64)> &progress)
 {
@@ -491,18 +546,50 @@ Status writeRows(std::unique_ptr<ExportWriter> writer, const QString &path, cons
         writer->abandon();
         return s;
     }
+    // The rows are written on a thread of their own while the feed reads the next ones on this
+    // thread (which owns the feed's connection). The writer is used by one thread at a time:
+    // begun here, written there, finished here after the join.
+    RowPipe pipe;
+    std::thread writing([&] {
+        QList<QVariantList> batch;
+        while (pipe.pop(batch)) {
+            for (const QVariantList &values : std::as_const(batch)) {
+                s = writer->row(values);
+                if (!s) {
+                    pipe.stop();
+                    return;
+                }
+            }
+        }
+    });
     qint64 rows = 0;
     bool cancelled = false;
+    bool writeFailed = false;
+    QList<QVariantList> batch;
+    const auto handOver = [&] {
+        if (!pipe.push(std::move(batch)))
+            writeFailed = true;
+        batch = {};
+        return !writeFailed;
+    };
     const Status fed = feed([&](const QVariantList &values) {
-        s = writer->row(values);
-        if (!s)
+        batch.append(values);
+        if (++rows % kProgressStep != 0)
+            return true;
+        if (!handOver())
             return false;
-        if (++rows % kProgressStep == 0 && progress && !progress(rows)) {
+        if (progress && !progress(rows)) {
             cancelled = true;
             return false;
         }
         return true;
     });
+    if (!fed || cancelled)
+        pipe.stop(); // the rows handed over are not written
+    else if (!writeFailed && !batch.isEmpty())
+        handOver();
+    pipe.close();
+    writing.join();
     if (!s || !fed || cancelled) {
         writer->abandon();
         if (cancelled)
