@@ -73,14 +73,24 @@ QList<int> Dataset::printedColumns() const
     return out;
 }
 
+double RowSource::sum(int field) const
+{
+    double total = 0;
+    for (int r = 0, n = count(); r < n; ++r)
+        total += row(r).value(field).toDouble();
+    return total;
+}
+
 double Dataset::sum(const QString &field) const
 {
     const int f = fieldIndex(field);
     if (f < 0)
         return 0;
+    if (source)
+        return source->sum(f);
     double total = 0;
-    for (int r = 0; r < rowCount(); ++r)
-        total += row(r).value(f).toDouble();
+    for (const QVariantList &values : rows)
+        total += values.value(f).toDouble();
     return total;
 }
 

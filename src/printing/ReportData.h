@@ -24,6 +24,9 @@ public:
     virtual int count() const = 0;
     // The values of a row in the dataset's field layout (empty when it cannot be read).
     virtual QVariantList row(int index) const = 0;
+    // The sum of field `field` (a position in that layout) over every row; text that is not a
+    // number counts as 0. By default each row in turn.
+    virtual double sum(int field) const;
 };
 
 // The rows a template repeats over, e.g. "FR_DataSet" (document lines) or "FR_DataSet_qd"

@@ -192,8 +192,14 @@ void TestPagedGrid::printRowsInOrder()
     QCOMPARE(d.rowCount(), kRows);
     const int id = d.fieldIndex(QStringLiteral("id"));
     QVERIFY(id >= 0);
-    for (int r = 0; r < kRows; ++r)
+    auto plainSum = sql::scalar(m_db, QStringLiteral("SELECT SUM(je) FROM kit_long"));
+    SHOP_VERIFY_OK(plainSum);
+    for (int r = 0; r < kRows; ++r) {
         QCOMPARE(d.row(r).value(id).toInt(), expected.at(r));
+        if (r == 2500) // a summary's total midway leaves the pages' reading where it was
+            QCOMPARE(qRound64(d.sum(QStringLiteral("je")) * 1000),
+                     qRound64(plainSum->toDouble() * 1000));
+    }
     for (int r : {kRows - 1, 10, 2100, 4001, 0, kRows - 1})
         QCOMPARE(d.row(r).value(id).toInt(), expected.at(r));
 }

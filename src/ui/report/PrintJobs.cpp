@@ -46,7 +46,43 @@ public:
         return found->value(index % kBlock);
     }
 
+    // A pass of its own over the rows (a summary's total), so that the pages' cursor stays
+    // where it is.
+    double sum(int field) const override
+    {
+        if (field < 0 || field >= m_fields.size())
+            return 0;
+        PagedQuery::Cursor cursor(m_db, m_query, m_sortOrder, kBlock);
+        QList<QVariantList> rows;
+        double total = 0;
+        qint64 seen = 0;
+        int at = -2;
+        while (!cursor.atEnd() && seen < m_count) {
+            if (Status s = cursor.next(rows); !s) {
+                qWarning("print rows not read: %s", qPrintable(s.error()));
+                return total;
+            }
+            if (at == -2)
+                at = fieldPosition(cursor.fields(), m_fields.at(field));
+            for (const QVariantList &values : std::as_const(rows)) {
+                if (seen++ >= m_count) // rows beyond the count the print was laid out with
+                    break;
+                if (at >= 0)
+                    total += values.at(at).toDouble();
+            }
+        }
+        return total;
+    }
+
 private:
+    static int fieldPosition(const QStringList &names, const QString &field)
+    {
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
     QList<QVariantList> read(int block) const
     {
         QList<QVariantList> rows;
@@ -78,13 +114,8 @@ private:
         }
         // In the dataset's field layout.
         QList<int> positions;
-        for (const QString &f : m_fields) {
-            int at = -1;
-            for (int i = 0; i < names.size() && at < 0; ++i)
-                if (names.at(i).compare(f, Qt::CaseInsensitive) == 0)
-                    at = i;
-            positions << at;
-        }
+        for (const QString &f : m_fields)
+            positions << fieldPosition(names, f);
         for (QVariantList &values : rows) {
             QVariantList laid;
             laid.reserve(positions.size());
