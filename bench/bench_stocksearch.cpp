@@ -87,13 +87,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir temp;
     const ServerParams params = bench::serverParams(options, temp.path());
-    auto db = bench::generatedDatabase(
-        params, QStringLiteral("bench_stock_%1").arg(rows), QStringLiteral("bench"), options.reuse,
-        [&](const QSqlDatabase &existing) {
-            auto n = sql::scalar(existing, QStringLiteral("SELECT count(*) FROM Stock"));
-            return n && n->toInt() == rows;
-        },
-        [&](const QSqlDatabase &fresh) { return bench::generateStock(fresh, rows); });
+    auto db = bench::stockDatabase(params, QStringLiteral("bench_stock_%1").arg(rows),
+                                   QStringLiteral("bench"), options.reuse, rows);
     if (!db) {
         std::fprintf(stderr, "%s\n", qPrintable(db.error()));
         return 1;

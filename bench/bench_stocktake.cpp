@@ -95,13 +95,7 @@ int main(int argc, char **argv)
     const ServerParams base = bench::serverParams(options, temp.path());
     const QString name = QStringLiteral("bench_shop_%1").arg(rows);
     {
-        auto db = bench::generatedDatabase(
-            base, name, QStringLiteral("bench"), options.reuse,
-            [&](const QSqlDatabase &existing) {
-                auto n = sql::scalar(existing, QStringLiteral("SELECT count(*) FROM Stock"));
-                return n && n->toInt() == rows;
-            },
-            [&](const QSqlDatabase &fresh) { return bench::generateStock(fresh, rows); });
+        auto db = bench::stockDatabase(base, name, QStringLiteral("bench"), options.reuse, rows);
         if (!db) {
             std::fprintf(stderr, "%s\n", qPrintable(db.error()));
             return 1;

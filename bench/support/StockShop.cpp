@@ -1,5 +1,7 @@
 #include "StockShop.h"
 
+#include "BenchDatabase.h"
+
 #include "Pinyin.h"
 #include "SchemaDef.h"
 #include "Sql.h"
@@ -137,6 +139,18 @@ bool generateStock(const QSqlDatabase &db, int rows)
     if (!analysed)
         std::fprintf(stderr, "%s\n", qPrintable(analysed.error()));
     return analysed.ok();
+}
+
+Result<QSqlDatabase> stockDatabase(const ServerParams &params, const QString &name,
+                                   const QString &connectionName, bool reuse, int rows)
+{
+    return generatedDatabase(
+        params, name, connectionName, reuse,
+        [&](const QSqlDatabase &existing) {
+            auto n = sql::scalar(existing, QStringLiteral("SELECT count(*) FROM Stock"));
+            return n && n->toInt() == rows;
+        },
+        [&](const QSqlDatabase &fresh) { return generateStock(fresh, rows); });
 }
 
 } // namespace bench

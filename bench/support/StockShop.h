@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Connection.h"
+#include "Result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,5 +14,10 @@ namespace bench {
 
 // Adds `rows` stock rows (the same rows every time) and analyses the table.
 bool generateStock(const QSqlDatabase &db, int rows);
+
+// The installation `name` holding exactly `rows` generated stock rows, opened as
+// `connectionName`: kept with `reuse` when it already does, otherwise set up and filled afresh.
+Result<QSqlDatabase> stockDatabase(const ServerParams &params, const QString &name,
+                                   const QString &connectionName, bool reuse, int rows);
 
 } // namespace bench
