@@ -254,6 +254,14 @@ PagedQuery::readAll(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
     return {};
 }
 
+int PagedQuery::fieldPosition(const QStringList &names, const QString &field)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 Status PagedQuery::readFields(const QSqlDatabase &db, const SqlOrder &order, int pageSize,
                               const QStringList &fields,
                               const std::function<bool(const QVariantList &)> &row) const
@@ -262,13 +270,8 @@ Status PagedQuery::readFields(const QSqlDatabase &db, const SqlOrder &order, int
     QVariantList values;
     return readAll(db, order, pageSize, [&](const QStringList &names, const QVariantList &record) {
         if (positions.isEmpty())
-            for (const QString &f : fields) {
-                int at = -1;
-                for (int i = 0; i < names.size() && at < 0; ++i)
-                    if (names.at(i).compare(f, Qt::CaseInsensitive) == 0)
-                        at = i;
-                positions << at;
-            }
+            for (const QString &f : fields)
+                positions << fieldPosition(names, f);
         values.clear();
         for (int at : std::as_const(positions))
             values << (at >= 0 ? record.at(at) : QVariant());

@@ -82,6 +82,10 @@ public:
     // Reads the rows in order, continuing where the last call ended (see readAll for how).
     class Cursor;
 
+    // The position of `field` among a result's field names, ignoring case (PostgreSQL names them
+    // in lower case); -1 when absent.
+    static int fieldPosition(const QStringList &names, const QString &field);
+
 private:
     QString m_base;
     QVariantList m_values;

@@ -63,7 +63,7 @@ public:
                 return total;
             }
             if (at == -2)
-                at = fieldPosition(cursor.fields(), m_fields.at(field));
+                at = PagedQuery::fieldPosition(cursor.fields(), m_fields.at(field));
             for (const QVariantList &values : std::as_const(rows)) {
                 if (seen++ >= m_count) // rows beyond the count the print was laid out with
                     break;
@@ -75,14 +75,6 @@ public:
     }
 
 private:
-    static int fieldPosition(const QStringList &names, const QString &field)
-    {
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-
     QList<QVariantList> read(int block) const
     {
         QList<QVariantList> rows;
@@ -115,7 +107,7 @@ private:
         // In the dataset's field layout.
         QList<int> positions;
         for (const QString &f : m_fields)
-            positions << fieldPosition(names, f);
+            positions << PagedQuery::fieldPosition(names, f);
         for (QVariantList &values : rows) {
             QVariantList laid;
             laid.reserve(positions.size());
