@@ -277,22 +277,22 @@ int main(int argc, char **argv)
                 open->totalCents / 100.0, options.runs);
 
     // The window's own condition: open documents whose customer name or initials contain the
-    // name typed, as its search builds it.
+    // name typed, as its search builds it (the matching names read first).
     const MoneySide &side = receivables();
-    SqlFilter filter(engineOf(db));
-    filter.add(open_documents_condition(side), {globals.ShopCode});
-    filter.addName(side.partyColumn, kCustomer, false);
-    const QString condition = filter.condition();
-    const QVariantList values = filter.values();
     const auto bareList = [&] {
         return bench::timed([&] {
+            SqlFilter filter(engineOf(db));
+            filter.add(open_documents_condition(side), {globals.ShopCode});
+            filter.addPartyName(db, side.headerTable, side.partyColumn, kCustomer, false,
+                                globals.ShopCode);
+            const QString condition = filter.condition();
             for (const QString &statement :
                  QStringList{QStringLiteral("SELECT COUNT(*), MAX(id), SUM(C_sfje), SUM(C_ysje), "
                                             "SUM(C_sq) FROM Sales WHERE ") +
                                  condition,
                              QStringLiteral("SELECT * FROM Sales WHERE ") + condition +
                                  QStringLiteral(" ORDER BY id LIMIT 200")}) {
-                auto q = sql::exec(db, statement, values);
+                auto q = sql::exec(db, statement, filter.values());
                 while (q && q->next())
                     q->value(0);
             }

@@ -124,6 +124,11 @@ Result<QSqlDatabase> generatedDatabase(const ServerParams &base, const QString &
     auto db = connection::open(params, registry, connectionName);
     if (!db)
         return db;
+    // A database kept from an earlier build is brought to this build's schema, as the program
+    // does when it opens one.
+    if (!fill)
+        if (Status s = schema::ensureCurrent(*db); !s)
+            return R::failure(s.error());
     if (fill) {
         if (!generate(*db))
             return R::failure(QStringLiteral("generating the data failed"));

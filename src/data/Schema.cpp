@@ -7,7 +7,7 @@ namespace {
 Database build()
 {
     Database d;
-    d.version = 7;
+    d.version = 8;
     d.tables = tables::system() + tables::stock() + tables::sales() + tables::accounts() +
                tables::internal();
     d.views = tables::views();

@@ -237,6 +237,21 @@ const QList<UpgradeStep> &upgradeSteps()
          [](const QSqlDatabase &db) -> Status {
              return addColumn(db, QStringLiteral("Stock_pjtc"), QStringLiteral("glid_kc_tr"));
          }},
+        // 8: the document headers by shop and party name with its initials, in place of the
+        // sales index by shop and name alone.
+        {8,
+         [](const QSqlDatabase &db) -> Status {
+             if (Status s = createIndex(db, QStringLiteral("Sales"),
+                                        tables::partyNamesIndex(QStringLiteral("khmc")));
+                 !s)
+                 return s;
+             if (Status s = sql::execAll(
+                     db, {QStringLiteral("DROP INDEX IF EXISTS ix_sales_oper_zv_khmc")});
+                 !s)
+                 return s;
+             return createIndex(db, QStringLiteral("Storage"),
+                                tables::partyNamesIndex(QStringLiteral("gysmc")));
+         }},
     };
     return steps;
 }

@@ -49,7 +49,7 @@ Table salesHeaders()
         .audit()
         .unique({QStringLiteral("oper_zv"), QStringLiteral("zvcode")})
         .index({QStringLiteral("oper_zv"), QStringLiteral("zvdate")})
-        .index({QStringLiteral("oper_zv"), QStringLiteral("khmc")});
+        .index(partyNamesIndex(QStringLiteral("khmc")));
     return t;
 }
 

@@ -8,6 +8,12 @@ QStringList stockTotalsIndex()
             QStringLiteral("jhje"),    QStringLiteral("sl_hjs"), QStringLiteral("sl_tcs")};
 }
 
+QStringList partyNamesIndex(const QString &nameColumn)
+{
+    return {QStringLiteral("oper_zv"), nameColumn, nameColumn + QStringLiteral("_jm"),
+            nameColumn + QStringLiteral("_wbjm")};
+}
+
 namespace {
 
 // The six prices a stock row carries: cost, retail, wholesale, transfer, OEM, foreign currency.
@@ -168,7 +174,8 @@ Table purchaseHeaders()
         .text(QStringLiteral("dh_bs"), 0, QStringLiteral("0"))
         .audit()
         .unique({QStringLiteral("oper_zv"), QStringLiteral("zvcode")})
-        .index({QStringLiteral("oper_zv"), QStringLiteral("zvdate")});
+        .index({QStringLiteral("oper_zv"), QStringLiteral("zvdate")})
+        .index(partyNamesIndex(QStringLiteral("gysmc")));
     return t;
 }
 

@@ -38,6 +38,10 @@ Table archive(const QString &name, const Table &working);
 // kind of row, quantities, cost amount).
 QStringList stockTotalsIndex();
 
+// The index of a document table by shop and party name with the name's initials, in which the
+// lists match a typed name once per distinct name (shop, name, name_jm, name_wbjm).
+QStringList partyNamesIndex(const QString &nameColumn);
+
 // The table of that name in a list (the first one; asserts that there is one).
 const Table &named(const QList<Table> &tables, const QString &name);
 

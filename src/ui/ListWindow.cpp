@@ -255,6 +255,13 @@ void ListWindow::addNameFilter(SqlFilter &filter, const QString &column, const Q
     filter.addName(column, text, exactMatch());
 }
 
+void ListWindow::addPartyNameFilter(SqlFilter &filter, const QString &table, const QString &column,
+                                    const QString &text) const
+{
+    filter.addPartyName(m_session.db(), table, column, text, exactMatch(),
+                        m_session.globals().ShopCode);
+}
+
 SqlFilter ListWindow::shopFilter() const
 {
     SqlFilter f(engineOf(m_session.db()));

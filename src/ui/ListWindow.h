@@ -124,6 +124,9 @@ public:
     void addTextFilter(SqlFilter &filter, const QStringList &columns, const QString &text) const;
     // A name filter (the column, its _jm and _wbjm) by the tick.
     void addNameFilter(SqlFilter &filter, const QString &column, const QString &text) const;
+    // The same on a document table indexed by its party names (the sales and purchase headers).
+    void addPartyNameFilter(SqlFilter &filter, const QString &table, const QString &column,
+                            const QString &text) const;
     // A new filter for this window's engine, starting with oper_zv = the shop.
     SqlFilter shopFilter() const;
     // The conditions of the filters added with addLineFilter, addChoiceFilter and addNameSearch,

@@ -1,5 +1,6 @@
 #include "CollectionWindow.h"
 #include "Driver.h"
+#include "DropDownSearch.h"
 #include "FooterGrid.h"
 #include "Globals.h"
 #include "MoneyEdit.h"
@@ -7,6 +8,7 @@
 #include "Session.h"
 #include "TestDb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void payASupplier();
     void debtLists();
     void historyDeleteUndoesTheCollection();
+    void partyNameFilter_data();
+    void partyNameFilter();
 
 private:
     void document(const QString &table, const QString &number, const QString &party, double due);
@@ -295,3 +299,92 @@ void TestCollectionWindows::historyDeleteUndoesTheCollection()
 
 SHOP_DB_TEST_MAIN(TestCollectionWindows)
 #include "tst_collectionwindows.moc"
+
+void TestCollectionWindows::partyNameFilter_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QStringList>("found");
+    const QStringList both = {QStringLiteral("XS-1"), QStringLiteral("XS-2")};
+    QStringList customers;
+    for (int i = 1; i <= 120; ++i)
+        customers << QStringLiteral("XS-C%1").arg(i, 3, 10, QLatin1Char('0'));
+    QTest::newRow("part of the name") << "ZW_A_1"
+                                      << "宏达" << false << both;
+    QTest::newRow("initials in any case") << "ZW_A_1"
+                                          << "hdqx" << false << QStringList{"XS-1"};
+    QTest::newRow("other initials of the same name") << "ZW_A_1"
+                                                     << "old" << false << QStringList{"XS-2"};
+    QTest::newRow("wubi initials") << "ZW_A_1"
+                                   << "DDIW" << false << QStringList{"XS-1"};
+    QTest::newRow("several customers") << "ZW_A_1"
+                                       << "汽" << false << QStringList{"XS-1", "XS-2", "XS-3"};
+    QTest::newRow("percent sign literally") << "ZW_A_1"
+                                            << "50%" << false << QStringList{"XS-5"};
+    QTest::newRow("no such customer") << "ZW_A_1"
+                                      << "无此客户" << false << QStringList{};
+    QTest::newRow("exact name") << "ZW_A_1"
+                                << "宏达汽修" << true << both;
+    QTest::newRow("exact refuses a part") << "ZW_A_1"
+                                          << "宏达" << true << QStringList{};
+    QTest::newRow("more customers than are listed") << "ZW_A_1"
+                                                    << "客户" << false << customers;
+    QTest::newRow("more customers, one by initials") << "ZW_A_1"
+                                                     << "kh007" << false << QStringList{"XS-C007"};
+    QTest::newRow("suppliers") << "ZW_B_1"
+                               << "hn" << false << QStringList{"RK-1"};
+}
+
+// The party box finds the documents whose name or either of its initials holds the typed text,
+// each document by its own initials, however many customers match.
+void TestCollectionWindows::partyNameFilter()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, text);
+    QFETCH(bool, exact);
+    QFETCH(QStringList, found);
+    const QString shop = d->globals().ShopCode;
+    const QString sales = QStringLiteral(
+        "INSERT INTO Sales (zvcode, bs, kd_bs, khmc, khmc_jm, khmc_wbjm, C_xsje, C_ysf, C_yh, "
+        "C_ysje, oper_zv, zvdate) VALUES (?, '0', '4', ?, ?, ?, 100, 0, 0, 0, ?, ?)");
+    const QString today = d->globals().today().toString(QStringLiteral("yyyy-MM-dd"));
+    const QVariant none(QMetaType::fromType<QString>());
+    const QList<QVariantList> documents = {
+        {"XS-1", "宏达汽修", "HDQX", "DDIW"}, {"XS-2", "宏达汽修", "OLD", none},
+        {"XS-3", "远大汽配", "YDQP", none},   {"XS-4", "", none, none},
+        {"XS-5", "abc 50%", "ABC", none},     {"XS-6", "abc 500", "ABC", none},
+    };
+    for (const QVariantList &row : documents)
+        QVERIFY(d->exec(sales, row + QVariantList{shop, today}));
+    for (int i = 1; i <= 120; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(d->exec(sales,
+                        {QString(QStringLiteral("XS-C") + n), QString(QStringLiteral("客户") + n),
+                         QString(QStringLiteral("KH") + n), none, shop, today}));
+    }
+    QVERIFY(d->exec(QStringLiteral("INSERT INTO Storage (zvcode, bs, kd_bs, gysmc, gysmc_jm, "
+                                   "pjje, yf_je, yh_je, yifuje, oper_zv, zvdate) VALUES ('RK-1', "
+                                   "'0', '4', '华南配件', 'HNPJ', 100, 0, 0, 0, ?, ?), ('RK-2', "
+                                   "'0', '4', '华北配件', 'HBPJ', 100, 0, 0, 0, ?, ?)"),
+                    {shop, today, shop, today}));
+
+    const bool customers = item == u"ZW_A_1";
+    QVERIFY(d->open(item));
+    const QString window =
+        customers ? QStringLiteral("TForm_zw_yszk_sk") : QStringLiteral("TForm_zw_yfzk_fk");
+    QVERIFY(d->window(window));
+    auto *exactTick = d->window(window)->findChild<QAction *>(QStringLiteral("exactMatchAction"));
+    QVERIFY(exactTick);
+    exactTick->setChecked(exact);
+    d->find<DropDownSearch>(customers ? QStringLiteral("khmc") : QStringLiteral("gysmc"))
+        ->setText(text);
+    QVERIFY(d->key(window, Qt::Key_F1));
+    auto *g =
+        d->find<FooterGrid>(customers ? QStringLiteral("DBGrid_sk") : QStringLiteral("DBGrid_fk"));
+    QStringList listed;
+    for (int row = 0; row < g->rowCount(); ++row)
+        listed << g->value(row, QStringLiteral("zvcode")).toString();
+    listed.sort();
+    QCOMPARE(listed, found);
+}

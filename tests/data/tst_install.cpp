@@ -18,6 +18,7 @@ private Q_SLOTS:
     void refusesForeignOrNewerDatabase();
     void upgradeAddsLockExpiry();
     void upgradeRoundsComputedMoneyKeepingRows();
+    void upgradeIndexesPartyNames();
 };
 
 void TestInstall::freshDatabaseHasCurrentVersionAndRows()
@@ -192,3 +193,38 @@ void TestInstall::upgradeRoundsComputedMoneyKeepingRows()
 
 SHOP_DB_TEST_MAIN(TestInstall)
 #include "tst_install.moc"
+
+// Step 8: the document headers get their index by shop and party names; the sales index by shop
+// and name alone, which the new one covers, goes.
+void TestInstall::upgradeIndexesPartyNames()
+{
+    auto made = testdb::fresh();
+    SHOP_VERIFY_OK(made);
+    const QSqlDatabase db = *made;
+    const QString names = engineOf(db) == Engine::Sqlite
+                              ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE "
+                                               "type = 'index' AND lower(tbl_name) = ?")
+                              : QStringLiteral("SELECT indexname FROM pg_indexes WHERE "
+                                               "schemaname = current_schema() AND tablename = ?");
+    const auto indexes = [&](const QString &table) {
+        QStringList out;
+        auto q = sql::exec(db, names, {table});
+        while (q && q->next())
+            out << q->value(0).toString();
+        return out;
+    };
+    const QString sales = QStringLiteral("ix_sales_oper_zv_khmc_khmc_jm_khmc_wbjm");
+    const QString storage = QStringLiteral("ix_storage_oper_zv_gysmc_gysmc_jm_gysmc_wbjm");
+    QVERIFY(indexes(QStringLiteral("sales")).contains(sales));
+    QVERIFY(indexes(QStringLiteral("storage")).contains(storage));
+    SHOP_VERIFY_OK(sql::execAll(
+        db, {QStringLiteral("DROP INDEX ") + sales, QStringLiteral("DROP INDEX ") + storage,
+             QStringLiteral("CREATE INDEX ix_sales_oper_zv_khmc ON Sales (oper_zv, khmc)"),
+             QStringLiteral("UPDATE SchemaVersion SET version = 7")}));
+    SHOP_VERIFY_OK(schema::ensureCurrent(db));
+    const QStringList after = indexes(QStringLiteral("sales"));
+    QVERIFY2(after.contains(sales) && !after.contains(QStringLiteral("ix_sales_oper_zv_khmc")),
+             qPrintable(after.join(u' ')));
+    QVERIFY(indexes(QStringLiteral("storage")).contains(storage));
+    QCOMPARE(schema::installedVersion(db).value(), schema::current().version);
+}

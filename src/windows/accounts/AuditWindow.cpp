@@ -69,7 +69,7 @@ std::optional<ListQuery> AuditWindow::buildQuery()
 {
     SqlFilter f = shopFilter();
     f.addEquals(QStringLiteral("kd_bs"), QStringLiteral("2"));
-    addNameFilter(f, m_kind.partyColumn, m_party->text());
+    addPartyNameFilter(f, m_kind.headerTable, m_kind.partyColumn, m_party->text());
     addBarFilters(f);
     m_dates->addTo(f, QStringLiteral("zvdate"));
     return selectFrom(m_kind.headerTable, f, QStringLiteral("id DESC"),

@@ -223,7 +223,7 @@ std::optional<ListQuery> CollectionWindow::buildQuery()
     SqlFilter f(engineOf(session().db()));
     f.add(open_documents_condition(side), {session().globals().ShopCode});
     if (!m_unfiltered) {
-        addNameFilter(f, side.partyColumn, m_party->text());
+        addPartyNameFilter(f, side.headerTable, side.partyColumn, m_party->text());
         addBarFilters(f);
         m_dates->addTo(f, QStringLiteral("zvdate"));
     }
