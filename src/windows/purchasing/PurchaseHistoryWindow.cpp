@@ -354,7 +354,9 @@ std::optional<ListQuery> PurchaseHistoryWindow::buildQuery()
             f.add(QStringLiteral("yd_bs IN ('1', '2')"));
         break;
     }
-    if (m_party)
+    if (m_party && headerList())
+        addPartyNameFilter(f, QStringLiteral("Storage"), QStringLiteral("gysmc"), m_party->text());
+    else if (m_party)
         addNameFilter(f, QStringLiteral("gysmc"), m_party->text());
     addBarFilters(f);
     const bool reservations = m_list == PurchaseList::Reservations;

@@ -363,7 +363,10 @@ std::optional<ListQuery> SalesHistoryWindow::buildQuery()
     case SalesList::CustomerHistory:
         break;
     }
-    addNameFilter(f, QStringLiteral("khmc"), m_party->text());
+    if (headerList())
+        addPartyNameFilter(f, QStringLiteral("Sales"), QStringLiteral("khmc"), m_party->text());
+    else
+        addNameFilter(f, QStringLiteral("khmc"), m_party->text());
     addBarFilters(f);
     m_dates->addTo(f, QStringLiteral("zvdate"));
 
