@@ -130,36 +130,22 @@ struct Locked
     qint64 total = 0; // cents
 };
 
-// A condition "id is one of `ids`" and its bound values. SQLite takes the ids as a list of
-// numbers, at most 5,000 per statement; they are the program's own integers, so they go into the
-// statement as text, since binding thousands of values one by one costs more than the
-// statement's whole work. PostgreSQL takes all of them as one bound array, which it neither
-// parses nor plans number by number.
-struct IdBatch
-{
-    QString condition;
-    QVariantList values;
-};
+// Statements name at most this many document ids at once.
+constexpr int kIdsPerStatement = 5000;
 
-QList<IdBatch> idBatches(Engine engine, const QList<qint64> &ids)
+// The ids as a list of numbers for "id IN (...)". They are the program's own integers, so they
+// go into the statement as text: binding thousands of values one by one costs more than the
+// statement's whole work.
+QString idList(const QList<qint64> &ids)
 {
-    const qsizetype perStatement = engine == Engine::Postgres ? ids.size() : 5000;
-    QList<IdBatch> batches;
-    for (qsizetype from = 0; from < ids.size(); from += perStatement) {
-        QString list;
-        list.reserve(perStatement * 8);
-        for (qint64 id : ids.mid(from, perStatement)) {
-            if (!list.isEmpty())
-                list += u',';
-            list += QString::number(id);
-        }
-        if (engine == Engine::Postgres)
-            batches.append(
-                {QStringLiteral("id = ANY(CAST(? AS bigint[]))"), {QVariant(u'{' + list + u'}')}});
-        else
-            batches.append({QStringLiteral("id IN (") + list + u')', {}});
+    QString list;
+    list.reserve(ids.size() * 8);
+    for (qint64 id : ids) {
+        if (!list.isEmpty())
+            list += QStringLiteral(", ");
+        list += QString::number(id);
     }
-    return batches;
+    return list;
 }
 
 // Locks and reads the documents `ids` of the shop that meet `condition` (oper_zv bound first;
@@ -174,16 +160,18 @@ Result<Locked> lockRows(const QSqlDatabase &db, const Globals &g, const MoneySid
     const QString lock = pg ? QStringLiteral(" FOR UPDATE") : QString();
     // SQLite would otherwise walk an index by shop, which holds every document of the shop,
     // in place of looking the ids up.
-    const QString from = side.headerTable + (pg ? QString() : QStringLiteral(" NOT INDEXED"));
+    const QString table = side.headerTable + (pg ? QString() : QStringLiteral(" NOT INDEXED"));
     const QString where = condition.isEmpty() ? QStringLiteral(" WHERE oper_zv = ?")
                                               : QStringLiteral(" WHERE ") + condition;
-    for (const IdBatch &batch : idBatches(engineOf(db), ids)) {
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
+        const QList<qint64> part = ids.mid(from, kIdsPerStatement);
         auto q = sql::exec(db,
                            QStringLiteral("SELECT id, ") + side.owedColumn + QStringLiteral(", ") +
                                side.partyColumn + QStringLiteral(", ") + side.paidColumn +
-                               QStringLiteral(" FROM ") + from + where + QStringLiteral(" AND ") +
-                               batch.condition + QStringLiteral(" ORDER BY id") + lock,
-                           QVariantList{g.ShopCode} + batch.values);
+                               QStringLiteral(" FROM ") + table + where +
+                               QStringLiteral(" AND id IN (") + idList(part) +
+                               QStringLiteral(") ORDER BY id") + lock,
+                           {g.ShopCode});
         if (!q)
             return Result<Locked>::failure(q.error());
         while (q->next()) {
@@ -228,13 +216,12 @@ Status creditAll(const QSqlDatabase &db, const MoneySide &side, const Locked &lo
     }
     const QString settled =
         dialect::round2Sql(engineOf(db), side.paidColumn + QStringLiteral(" + ") + side.owedColumn);
-    for (const IdBatch &batch : idBatches(engineOf(db), paidOff)) {
-        if (Status s = Status::from(sql::exec(db,
-                                              QStringLiteral("UPDATE ") + side.headerTable +
-                                                  QStringLiteral(" SET ") + side.paidColumn +
-                                                  QStringLiteral(" = ") + settled +
-                                                  QStringLiteral(" WHERE ") + batch.condition,
-                                              batch.values));
+    for (qsizetype from = 0; from < paidOff.size(); from += kIdsPerStatement) {
+        const QList<qint64> part = paidOff.mid(from, kIdsPerStatement);
+        if (Status s = Status::from(sql::exec(
+                db, QStringLiteral("UPDATE ") + side.headerTable + QStringLiteral(" SET ") +
+                        side.paidColumn + QStringLiteral(" = ") + settled +
+                        QStringLiteral(" WHERE id IN (") + idList(part) + u')'));
             !s)
             return s;
     }
