@@ -302,11 +302,21 @@ Status drop(const ServerParams &params, const QString &database)
 
 void close(const QString &connectionName)
 {
-    opened().remove(connectionName);
+    const bool writable = opened().remove(connectionName) > 0;
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen() && writable && engineOf(db) == Engine::Sqlite) {
+            // SQLite plans from the statistics ANALYZE leaves; without them it takes the shop
+            // column of an index for selective and walks every row of the shop where a list of
+            // ids would look a few rows up. The engine keeps them current for the tables this
+            // connection used, sampling at most 1,000 rows of each index. A failure only leaves
+            // the statistics as they were.
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA analysis_limit = 1000")))
+                q.exec(QStringLiteral("PRAGMA optimize"));
+        }
         if (db.isOpen())
             db.close();
     }

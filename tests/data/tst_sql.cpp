@@ -28,6 +28,7 @@ private Q_SLOTS:
     void retriedOnceOnDeadlockOrSerialization();
     void oneRoundTripPerStatement();
     void brokenConnectionDropsItsStatements();
+    void sqliteKeepsStatisticsForIdLists();
 
 private:
     bool postgres() const { return engineOf(m_db) == Engine::Postgres; }
@@ -389,3 +390,42 @@ void TestSql::brokenConnectionDropsItsStatements()
 
 SHOP_DB_TEST_MAIN(TestSql)
 #include "tst_sql.moc"
+
+// SQLite without statistics takes the shop column of an index for selective and walks every row
+// of the shop to find a few ids. Once a connection that used the table is closed, the engine
+// has statistics and looks the ids up.
+void TestSql::sqliteKeepsStatisticsForIdLists()
+{
+    if (postgres())
+        QSKIP("statistics of SQLite only");
+    auto made = testdb::fresh(QStringLiteral("stats"));
+    SHOP_VERIFY_OK(made);
+    QSqlDatabase db = *made;
+    SHOP_VERIFY_OK(sql::execAll(
+        db, {QStringLiteral("CREATE TABLE shelf (id integer PRIMARY KEY, shop text, bs text, "
+                            "v text)"),
+             QStringLiteral("CREATE INDEX ix_shelf_shop ON shelf (shop, bs)"),
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 2000) INSERT INTO shelf (id, shop, bs, v) SELECT i, 'S', "
+                            "'0', 'x' FROM n")}));
+    const QString ids =
+        QStringLiteral("UPDATE shelf SET v = 'y' WHERE shop = ? AND (id IN (1, 2, 3))");
+    const auto plan = [&](const QSqlDatabase &on) {
+        QStringList steps;
+        auto q = sql::exec(on, QStringLiteral("EXPLAIN QUERY PLAN ") + ids, {QStringLiteral("S")});
+        while (q && q->next())
+            steps << q->value(3).toString();
+        return steps.join(u'/');
+    };
+    QVERIFY2(plan(db).contains(QStringLiteral("ix_shelf_shop")), qPrintable(plan(db)));
+    SHOP_VERIFY_OK(sql::exec(db, ids, {QStringLiteral("S")}));
+    const QString database = testdb::lastDatabaseName();
+    db = {};
+    connection::close(QStringLiteral("stats"));
+
+    auto again = testdb::connect(database, QStringLiteral("stats"));
+    SHOP_VERIFY_OK(again);
+    const QString after = plan(*again);
+    QVERIFY2(!after.contains(QStringLiteral("ix_shelf_shop")), qPrintable(after));
+    connection::close(QStringLiteral("stats"));
+}
