@@ -311,11 +311,11 @@ void close(const QString &connectionName)
             // SQLite plans from the statistics ANALYZE leaves; without them it takes the shop
             // column of an index for selective and walks every row of the shop where a list of
             // ids would look a few rows up. The engine keeps them current for the tables this
-            // connection used, sampling at most 1,000 rows of each index. A failure only leaves
+            // connection used, reading them whole: statistics from a sample of the rows told
+            // the planner that one shop's 110,000 documents were 1,000. A failure only leaves
             // the statistics as they were.
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("PRAGMA analysis_limit = 1000")))
-                q.exec(QStringLiteral("PRAGMA optimize"));
+            q.exec(QStringLiteral("PRAGMA optimize"));
         }
         if (db.isOpen())
             db.close();
